@@ -1,0 +1,21 @@
+#pragma once
+// BIOS video services (INT 10h) and the text video memory.
+#include <stdint.h>
+
+// 0Fh: current video mode (AL).
+uint8_t BiosGetVideoMode();
+// 00h: set a video mode; clears the screen.
+void BiosSetVideoMode(uint8_t mode);
+// 01h: cursor shape, CH start line, CL end line.
+void BiosSetCursorShape(uint16_t shape);
+// 03h: cursor shape (CX) on a page.
+uint16_t BiosGetCursorShape(uint8_t page);
+// 02h: hardware cursor position on a page, row and column counted from 0.
+void BiosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
+// 05h: select the displayed page.
+void BiosSetDisplayPage(uint8_t page);
+
+// Text video memory, one byte per access: segment B800h (colour) or B000h (mono),
+// page 0 at offset 0, page 1 at offset 1000h; 4000 bytes a page, character then attribute.
+void VideoWriteByte(uint16_t segment, uint16_t offset, uint8_t value);
+uint8_t VideoReadByte(uint16_t segment, uint16_t offset);

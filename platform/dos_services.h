@@ -1,0 +1,59 @@
+#pragma once
+// The DOS services (INT 21h) the core uses. Every procedure mirrors one DOS function:
+// paths are ASCIIZ DOS paths (drive letter, backslashes, any letter case), results are
+// 0 for success or the DOS error code (see dos_errors.h). Handles are DOS file handles.
+#include <stdint.h>
+
+// 3D02h: open an existing file for reading and writing.
+uint16_t DosOpenFile(const char* path, uint16_t* handle);
+// 3Ch: create a file with normal attributes, or truncate an existing one.
+uint16_t DosCreateFile(const char* path, uint16_t* handle);
+// 3Fh: read up to count bytes; *transferred is 0 at the end of the file.
+uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t* transferred);
+// 40h: write count bytes; a short *transferred means the disk is full.
+uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t* transferred);
+// 42h: move the file pointer; origin 0 start, 1 current, 2 end. *position is the new one.
+uint16_t DosMoveFilePointer(uint16_t handle, uint8_t origin, int32_t offset, uint32_t* position);
+// 3Eh: close a handle.
+uint16_t DosCloseFile(uint16_t handle);
+
+// 19h: current drive, 0 = A.
+uint8_t DosGetCurrentDrive();
+// 47h: current directory of a drive (0 default, 1 = A) without drive and leading
+// backslash, ASCIIZ in 64 bytes.
+uint16_t DosGetCurrentDirectory(uint8_t drive, char directory[64]);
+// 3Bh: change the current directory of the drive named in the path (or the current one).
+uint16_t DosChangeDirectory(const char* path);
+// 4300h: file attributes; bit 0 is read-only.
+uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes);
+// 56h: rename a file (same drive).
+uint16_t DosRenameFile(const char* oldName, const char* newName);
+
+// The parameter block of 4B00h with near addresses; the platform turns them into the
+// far pointers DOS expects.
+struct ExecParameterBlock {
+  uint16_t environmentSegment;  // 0: the child gets a copy of our environment
+  const uint8_t* commandTail;   // count byte, text, CR
+  const uint8_t* firstFcb;
+  const uint8_t* secondFcb;
+};
+// 4B00h: load and execute a program, waiting for it to end.
+uint16_t DosLoadAndExecute(const char* program, const ExecParameterBlock* block);
+
+// 2Ch: time of day.
+void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths);
+// 07h: wait for a key, no echo, no Ctrl+C test. Extended keys come as 0, then the scan code.
+uint8_t DosReadKeyNoEcho();
+// 0Bh: TRUE when a character is waiting (DOS answers FFh).
+bool DosKeyAvailable();
+
+// The environment block of the program segment prefix (word at 2Ch), one byte at a time:
+// NUL-terminated strings ended by an empty string.
+uint8_t DosEnvironmentByte(uint16_t offset);
+// The program's own full path, which DOS 3 and later place after the environment. Copies
+// it with its NUL into path and answers TRUE; answers FALSE (path empty) when DOS gives
+// none or it does not fit into capacity bytes.
+bool DosProgramPath(char* path, uint16_t capacity);
+
+// 4Ch: end the program with an exit code.
+[[noreturn]] void DosExit(uint8_t exitCode);

@@ -1,0 +1,12 @@
+#pragma once
+// What the language's run-time library gives the core: the heap and the run-time error.
+#include <stddef.h>
+#include <stdint.h>
+
+// A heap block of size bytes, or nullptr when the heap is exhausted.
+void* HeapAllocate(uint16_t size);
+void HeapFree(void* block);
+
+// Stops the program with a run-time error: gives the display back, prints the message
+// ("heap overflow") and ends.
+[[noreturn]] void RuntimeError(const char* message);

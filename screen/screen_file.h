@@ -1,0 +1,30 @@
+#pragma once
+// The screen file: run-length coded screen texts and their menu items, loaded once.
+#include <stdint.h>
+#include "winconfig/file_layer.h"
+
+constexpr uint16_t ScreenCount = 199;     // screens 1..199
+constexpr uint16_t MaxItems = 80;
+constexpr uint16_t MaxTextLength = 1920;
+
+struct MenuItem {
+  uint16_t column, row, width, reserved, hotKey, hotKeyColumn;
+};
+
+struct ScreenRecord {
+  MenuItem* items;  // table of MaxItems, owned
+  uint16_t textLength;
+  uint16_t itemCount;
+  bool grid;
+  uint16_t rows, columns, lastRowStart;
+};
+
+// Reads the open screen file from its start. TRUE when every marker was right and all
+// screens are loaded; FALSE when the file is unusable (screens read before the fault stay
+// loaded, to be released as usual). A heap block that cannot be had stops the program.
+bool LoadScreens(FileHandle& file);
+
+// The loaded screen's encoded text, or nullptr when screen n is not loaded.
+const uint8_t* ScreenText(uint16_t n);
+// The record of screen n; meaningful only while it is loaded.
+const ScreenRecord& ScreenRecordOf(uint16_t n);

@@ -1,0 +1,11 @@
+#pragma once
+// Questions about a Windows directory; none of them changes a file or leaves one open.
+#include <stdint.h>
+
+// 0 usable; 1 cannot be made the current directory; 2 no WIN.INI; 3 no SYSTEM\SETUP.INF.
+uint16_t CheckWindowsDir(const char* windowsDir);
+// 0 SYSTEM.INI and SYSTEM\SETUP.INF exist and are writable; 1 one is missing; 2 one is
+// read-only. SYSTEM.INI is tested first.
+uint16_t CheckFilesWritable(const char* windowsDir);
+// TRUE when SYSTEM\TMOUSE.DRV opens and carries the driver signature.
+bool DriverInstalled(const char* windowsDir);

@@ -1,0 +1,15 @@
+#pragma once
+// The driver copy and the replacement of the Windows files by their work files.
+
+// Copies TMOUSE.DRV from beside the program into SYSTEM, keeping an older driver as
+// tmouse.old unless one exists. FALSE when the source is not there, or when the installed
+// driver is not there with the source's size after the copy.
+bool CopyDriver(const char* windowsDir);
+
+// Replaces SYSTEM.INI by SYSTEM.TVB, and first SYSTEM\SETUP.INF by SYSTEM\SETUP.TVB when
+// withSetupInf. A current file is deleted only when its work file is there and complete.
+void CommitWorkFiles(const char* windowsDir, bool withSetupInf);
+
+// The discard commands of the edit passes: remove SYSTEM\SETUP.TVB or SYSTEM.TVB.
+void DiscardSetupWorkFile(const char* windowsDir);
+void DiscardSystemWorkFile(const char* windowsDir);

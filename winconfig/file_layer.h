@@ -1,0 +1,70 @@
+#pragma once
+// Buffered file access with the DOS text-file conventions: CR LF, a lone CR or a lone LF
+// read as one EOL; 1Ah ends a text; a file written as text ends with 1Ah.
+// A handle belongs to the procedure that opens it, which closes it before returning.
+#include <stdint.h>
+
+// The in-memory line end.
+constexpr char EOL = 0x1E;
+
+enum FileResult : uint8_t {
+  FileDone,          // success
+  FileNotDone,       // the file or its directory does not exist, or any other failure
+  FileTooManyOpen,   // no free DOS handle
+  FileAccessDenied,  // the file exists but may not be opened for writing (read-only)
+};
+
+enum FileMode : uint8_t { ModeNone, ModeReading, ModeWriting, ModeModifying };
+
+// One buffer of this size is read or written per system call.
+constexpr uint16_t FileBufferSize = 512;
+
+struct FileHandle {
+  uint16_t dosHandle;
+  bool isOpen;
+  FileMode mode;
+  bool endOfFile;
+  FileResult result;
+  bool lastWasTextWrite;
+  bool extendedByText;      // a text write went beyond the former end of the file
+  uint32_t bufferPosition;  // file position of buffer[0]
+  uint16_t bufferFill;      // valid bytes in buffer
+  uint16_t bufferIndex;     // next byte in buffer
+  bool bufferDirty;         // buffer holds bytes not yet written
+  uint32_t fileSize;        // size on disk, grows as writes go past it
+  int16_t pendingByte;      // a byte read ahead after a CR, or -1
+  uint8_t buffer[FileBufferSize];
+};
+
+// Opens path (it ends at its first blank or NUL). Without create: an existing file for
+// reading and writing, FileNotDone when it (or its folder) is missing, FileAccessDenied
+// when read-only. With create: created, or emptied when it exists. The handle starts at
+// position 0 with no transfer mode and the end flag clear. Answers file.result.
+FileResult OpenFile(FileHandle& file, const char* path, bool create);
+
+// Writes out what is buffered, appends 1Ah after a final text write (see the text rules)
+// and closes. Closing a handle that is not open does nothing.
+void CloseFile(FileHandle& file);
+
+// One raw byte; at the end 0 with the end flag set. Puts a fresh handle into reading mode;
+// fails (0, end flag) in writing mode.
+uint8_t ReadFileByte(FileHandle& file);
+// Text reading: CR LF, lone CR and lone LF give EOL; 1Ah and the physical end give 0
+// with the end flag (the position stays on the 1Ah).
+char ReadTextChar(FileHandle& file);
+// One raw byte at the current position, overwriting or extending. Puts a fresh handle into
+// writing mode; fails in reading mode.
+void WriteFileByte(FileHandle& file, uint8_t byte);
+// EOL goes out as CR LF, everything else unchanged; marks the last transfer a text write.
+void WriteTextChar(FileHandle& file, char ch);
+
+// Transfer modes from the current position on. Before reading or modifying, a file that
+// text writes extended gets its 1Ah, and the position steps back onto it.
+void StartReading(FileHandle& file);
+void StartWriting(FileHandle& file);
+void StartModifying(FileHandle& file);
+
+// The byte position as high and low halves; it counts what is still buffered.
+void GetFilePosition(FileHandle& file, uint16_t* high, uint16_t* low);
+// Beyond the end: fails, sets the end flag and leaves the file at its end.
+void SetFilePosition(FileHandle& file, uint16_t high, uint16_t low);
