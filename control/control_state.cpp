@@ -1,0 +1,8 @@
+#include "control/control_state.h"
+
+MouseSettings settings;
+InstallState installState;
+char windowsDir[WindowsDirSize];
+char programPath[ProgramPathSize];
+FileHandle programFile;
+bool settingsShown;

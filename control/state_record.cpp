@@ -1,0 +1,113 @@
+#include "control/state_record.h"
+
+#include "control/control_state.h"
+#include "platform/dos_services.h"
+#include "winconfig/file_layer.h"
+
+namespace {
+
+constexpr uint16_t RecordLength = 76;
+constexpr uint16_t MarkerLength = 5;
+constexpr uint16_t LetterIndex = 5;
+constexpr uint16_t DirectoryIndex = 6;
+// The directory's room in the record, its NUL not counted.
+constexpr uint16_t DirectoryRoom = RecordLength - DirectoryIndex - 1;
+
+// The record as the program file holds it; the write-back rewrites these bytes on disk, so
+// the next run starts with them. Volatile: every read must come from the loaded image, and
+// the compiler may keep no folded or second copy of it.
+volatile char StateRecord[RecordLength + 1] =
+    "APPL5IC:\\WINDOWS\0"
+    "...........................................................";
+
+static_assert(sizeof(StateRecord) == RecordLength + 1);
+
+char StateLetter(InstallState state) {
+  switch (state) {
+    case Pending:
+      return 'P';
+    case Installed:
+      return 'I';
+    case Fresh:
+      break;
+  }
+  return 'F';
+}
+
+// Length of the longest prefix of the marker that ends the bytes seen so far, given that
+// the first matched bytes matched and next came after them. Taking the byte that broke a
+// partial match as a possible start is what finds a marker right behind an 'A'.
+uint16_t AdvanceMatch(const char* marker, uint16_t matched, char next) {
+  for (uint16_t candidate = matched + 1; candidate > 0; --candidate) {
+    // Does marker[0..candidate) equal the last candidate bytes of marker[0..matched) + next?
+    const uint16_t shift = matched + 1 - candidate;
+    bool fits = marker[candidate - 1] == next;
+    for (uint16_t i = 0; fits && i + 1 < candidate; ++i) {
+      fits = marker[i] == marker[shift + i];
+    }
+    if (fits) {
+      return candidate;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReadStateRecord() {
+  char record[RecordLength];
+  for (uint16_t i = 0; i < RecordLength; ++i) {
+    record[i] = StateRecord[i];
+  }
+  switch (record[LetterIndex]) {
+    case 'P':
+      installState = Pending;
+      break;
+    case 'I':
+      installState = Installed;
+      break;
+    default:
+      installState = Fresh;
+      return;
+  }
+  uint16_t length = 0;
+  while (length < DirectoryRoom && record[DirectoryIndex + length] != '\0') {
+    windowsDir[length] = record[DirectoryIndex + length];
+    ++length;
+  }
+  windowsDir[length] = '\0';
+}
+
+void WriteStateRecord() {
+  char marker[MarkerLength];
+  for (uint16_t i = 0; i < MarkerLength; ++i) {
+    marker[i] = StateRecord[i];
+  }
+  if (!DosProgramPath(programPath, ProgramPathSize)) {
+    programPath[0] = '\0';
+  }
+  if (OpenFile(programFile, programPath, false) != FileDone) {
+    return;
+  }
+  uint16_t matched = 0;
+  while (matched < MarkerLength) {
+    const char next = static_cast<char>(ReadFileByte(programFile));
+    if (programFile.endOfFile) {
+      CloseFile(programFile);
+      return;
+    }
+    matched = AdvanceMatch(marker, matched, next);
+  }
+  StartWriting(programFile);
+  WriteFileByte(programFile, static_cast<uint8_t>(StateLetter(installState)));
+  if (installState != Fresh) {
+    // Never past the record's room: beyond it lies the program itself.
+    uint16_t length = 0;
+    while (length < DirectoryRoom && windowsDir[length] != '\0') {
+      WriteFileByte(programFile, static_cast<uint8_t>(windowsDir[length]));
+      ++length;
+    }
+    WriteFileByte(programFile, 0);
+  }
+  CloseFile(programFile);
+}
