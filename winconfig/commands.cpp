@@ -1,0 +1,124 @@
+#include "winconfig/commands.h"
+
+#include "platform/dos_services.h"
+#include "winconfig/text.h"
+
+char CommandInterpreterPath[128];
+
+// The tail text stops at 126 characters so that count byte, text and CR fill 128 bytes.
+constexpr uint16_t TailTextLimit = 126;
+// DOS never hands out an environment block larger than this.
+constexpr uint16_t EnvironmentLimit = 0x8000;
+constexpr char InterpreterName[] = "COMSPEC";
+constexpr uint16_t InterpreterNameLength = 7;
+
+static uint8_t CommandTail[128];
+static uint8_t FirstFcb[32];
+static uint8_t SecondFcb[32];
+
+static uint16_t ExecProgram(const char* program, uint16_t environment, const uint8_t* tail,
+                            const uint8_t* firstFcb, const uint8_t* secondFcb) {
+  ExecParameterBlock block;
+  block.environmentSegment = environment;
+  block.commandTail = tail;
+  block.firstFcb = firstFcb;
+  block.secondFcb = secondFcb;
+  return DosLoadAndExecute(program, &block);
+}
+
+// Offset of the string after the one at offset, or EnvironmentLimit when the block ends
+// inside it.
+static uint16_t NextEnvironmentString(uint16_t offset) {
+  while (offset < EnvironmentLimit && DosEnvironmentByte(offset) != 0) {
+    ++offset;
+  }
+  return offset < EnvironmentLimit ? static_cast<uint16_t>(offset + 1) : EnvironmentLimit;
+}
+
+static bool NamesInterpreter(uint16_t offset) {
+  for (uint16_t i = 0; i < InterpreterNameLength; ++i) {
+    if (offset + i >= EnvironmentLimit) {
+      return false;
+    }
+    char ch = static_cast<char>(DosEnvironmentByte(static_cast<uint16_t>(offset + i)));
+    if (UpperCaseChar(ch) != InterpreterName[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the value of the entry at offset. An entry without '=' is no definition and
+// answers FALSE, so the walk goes on. A value that does not fit is not cut into a path
+// that names some other file: the path is left empty, and RunCommand then refuses.
+static bool TakeInterpreterValue(uint16_t offset) {
+  while (offset < EnvironmentLimit && DosEnvironmentByte(offset) != '=') {
+    if (DosEnvironmentByte(offset) == 0) {
+      return false;
+    }
+    ++offset;
+  }
+  if (offset >= EnvironmentLimit) {
+    return false;
+  }
+  ++offset;
+  while (offset < EnvironmentLimit && DosEnvironmentByte(offset) == ' ') {
+    ++offset;
+  }
+  uint16_t length = 0;
+  while (offset < EnvironmentLimit && DosEnvironmentByte(offset) != 0) {
+    if (length == sizeof(CommandInterpreterPath) - 1) {
+      CommandInterpreterPath[0] = 0;
+      return true;
+    }
+    CommandInterpreterPath[length++] = static_cast<char>(DosEnvironmentByte(offset));
+    ++offset;
+  }
+  if (offset >= EnvironmentLimit) {
+    length = 0;
+  }
+  CommandInterpreterPath[length] = 0;
+  return true;
+}
+
+void StartCommandExecution() {
+  for (uint16_t i = 0; i < sizeof(FirstFcb); ++i) {
+    FirstFcb[i] = ' ';
+    SecondFcb[i] = ' ';
+  }
+  FirstFcb[0] = 0;
+  SecondFcb[0] = 0;
+
+  uint16_t offset = 0;
+  while (offset < EnvironmentLimit && DosEnvironmentByte(offset) != 0) {
+    if (NamesInterpreter(offset) && TakeInterpreterValue(offset)) {
+      return;
+    }
+    offset = NextEnvironmentString(offset);
+  }
+  TextCopy(CommandInterpreterPath, sizeof(CommandInterpreterPath), "COMMAND.COM", TextNoLimit);
+}
+
+static bool AppendToTail(uint16_t* length, const char* text) {
+  for (uint16_t i = 0; text[i] != 0; ++i) {
+    if (*length == TailTextLimit) {
+      return false;
+    }
+    CommandTail[1 + (*length)++] = static_cast<uint8_t>(text[i]);
+  }
+  return true;
+}
+
+bool RunCommand(const char* command, const char* arguments) {
+  if (CommandInterpreterPath[0] == 0) {
+    return false;
+  }
+  uint16_t length = 0;
+  if (!AppendToTail(&length, " /C ") || !AppendToTail(&length, command) ||
+      !AppendToTail(&length, " ") || !AppendToTail(&length, arguments)) {
+    return false;
+  }
+  CommandTail[0] = static_cast<uint8_t>(length);
+  CommandTail[1 + length] = '\r';
+  return ExecProgram(CommandInterpreterPath, 0, CommandTail, FirstFcb, SecondFcb) == 0;
+}
