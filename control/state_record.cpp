@@ -13,15 +13,6 @@ constexpr uint16_t DirectoryIndex = 6;
 // The directory's room in the record, its NUL not counted.
 constexpr uint16_t DirectoryRoom = RecordLength - DirectoryIndex - 1;
 
-// The record as the program file holds it; the write-back rewrites these bytes on disk, so
-// the next run starts with them. Volatile: every read must come from the loaded image, and
-// the compiler may keep no folded or second copy of it.
-volatile char StateRecord[RecordLength + 1] =
-    "APPL5IC:\\WINDOWS\0"
-    "...........................................................";
-
-static_assert(sizeof(StateRecord) == RecordLength + 1);
-
 char StateLetter(InstallState state) {
   switch (state) {
     case Pending:
@@ -53,6 +44,12 @@ uint16_t AdvanceMatch(const char* marker, uint16_t matched, char next) {
 }
 
 }  // namespace
+
+volatile char StateRecord[StateRecordSize] =
+    "APPL5IC:\\WINDOWS\0"
+    "...........................................................";
+
+static_assert(sizeof(StateRecord) == RecordLength + 1);
 
 void ReadStateRecord() {
   char record[RecordLength];
