@@ -20,11 +20,24 @@ struct ScreenRecord {
 };
 
 // Reads the open screen file from its start. TRUE when every marker was right and all
-// screens are loaded; FALSE when the file is unusable (screens read before the fault stay
-// loaded, to be released as usual). A heap block that cannot be had stops the program.
+// screens are loaded; FALSE when the file is unusable: a wrong marker, a screen number
+// of 0 or above 199, a text over 1920 bytes, over 80 items, or an end of file before a
+// record's last item separator. Screens read before the fault stay loaded, to be released
+// as usual; the record under way is dropped. A later record with a screen number already
+// loaded replaces (and frees) the earlier one. A heap block that cannot be had stops the
+// program with "heap overflow".
 bool LoadScreens(FileHandle& file);
+
+// The number of screen records the file's header announced (0 before a load).
+uint16_t ScreenFileCount();
 
 // The loaded screen's encoded text, or nullptr when screen n is not loaded.
 const uint8_t* ScreenText(uint16_t n);
 // The record of screen n; meaningful only while it is loaded.
 const ScreenRecord& ScreenRecordOf(uint16_t n);
+
+// Start-up: every screen not loaded, without freeing anything.
+void ForgetScreens();
+// Frees every loaded screen's text and item table; no screen is loaded afterwards and the
+// screen count is 0.
+void FreeScreens();
