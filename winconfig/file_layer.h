@@ -19,52 +19,73 @@ enum FileMode : uint8_t { ModeNone, ModeReading, ModeWriting, ModeModifying };
 // One buffer of this size is read or written per system call.
 constexpr uint16_t FileBufferSize = 512;
 
+// The longest path OpenFile takes, up to its first blank or NUL; a longer one is refused
+// rather than cut into the name of some other file.
+constexpr uint16_t FilePathLimit = 159;
+
 struct FileHandle {
   uint16_t dosHandle;
   bool isOpen;
   FileMode mode;
   bool endOfFile;
-  FileResult result;
+  FileResult result;        // of the last operation
   bool lastWasTextWrite;
-  bool extendedByText;      // a text write went beyond the former end of the file
+  bool extendedByText;      // the last text write went beyond the end the file had
+  // Sticky until the next OpenFile. writeFailed: a write was refused or came back short
+  // (disk full), or the close failed, so the file on disk is not what was written.
+  // readFailed: DOS refused a read, so what was read ended early. Any write or read reports
+  // FileNotDone when it happens, but a buffered write fails only later, at a flush inside
+  // another call or at CloseFile: a caller that must not claim success for a file that
+  // did not reach the disk looks at writeFailed after CloseFile.
+  bool writeFailed;
+  bool readFailed;
+  bool bufferLoaded;        // reading, modifying: buffer mirrors the file at bufferPosition
+  bool bufferDirty;         // buffer holds bytes not yet written
   uint32_t bufferPosition;  // file position of buffer[0]
   uint16_t bufferFill;      // valid bytes in buffer
   uint16_t bufferIndex;     // next byte in buffer
-  bool bufferDirty;         // buffer holds bytes not yet written
+  uint32_t dosPosition;     // where DOS's own file pointer stands
   uint32_t fileSize;        // size on disk, grows as writes go past it
-  int16_t pendingByte;      // a byte read ahead after a CR, or -1
   uint8_t buffer[FileBufferSize];
 };
 
 // Opens path (it ends at its first blank or NUL). Without create: an existing file for
 // reading and writing, FileNotDone when it (or its folder) is missing, FileAccessDenied
 // when read-only. With create: created, or emptied when it exists. The handle starts at
-// position 0 with no transfer mode and the end flag clear. Answers file.result.
+// position 0 with no transfer mode, the end flag and both failure flags clear. Whatever
+// file was open before is not looked at. Answers file.result.
 FileResult OpenFile(FileHandle& file, const char* path, bool create);
 
-// Writes out what is buffered, appends 1Ah after a final text write (see the text rules)
-// and closes. Closing a handle that is not open does nothing.
+// Writes out what is buffered, appends 1Ah after a final text write (in writing mode, or in
+// modifying mode when that write went beyond the file's end) and closes. Closing a handle
+// that is not open does nothing.
 void CloseFile(FileHandle& file);
 
-// One raw byte; at the end 0 with the end flag set. Puts a fresh handle into reading mode;
-// fails (0, end flag) in writing mode.
+// One raw byte; at the end 0 with the end flag set (a further read: FileNotDone). Puts a
+// fresh handle into reading mode; fails (0, end flag) in writing mode.
 uint8_t ReadFileByte(FileHandle& file);
 // Text reading: CR LF, lone CR and lone LF give EOL; 1Ah and the physical end give 0
-// with the end flag (the position stays on the 1Ah).
+// with the end flag (the position stays on the 1Ah). A CR that is the last byte gives EOL,
+// and the end comes with the next read. Every other byte, 1Eh included, comes unchanged.
 char ReadTextChar(FileHandle& file);
+// The next raw byte without moving on, -1 at the end; sets no flag. Puts a fresh handle
+// into reading mode; -1 in writing mode.
+int16_t PeekFileByte(FileHandle& file);
 // One raw byte at the current position, overwriting or extending. Puts a fresh handle into
 // writing mode; fails in reading mode.
 void WriteFileByte(FileHandle& file, uint8_t byte);
 // EOL goes out as CR LF, everything else unchanged; marks the last transfer a text write.
 void WriteTextChar(FileHandle& file, char ch);
 
-// Transfer modes from the current position on. Before reading or modifying, a file that
-// text writes extended gets its 1Ah, and the position steps back onto it.
+// Transfer modes from the current position on. Writing never shortens the file.
+// Before reading or modifying, a file that text writes extended gets its 1Ah, and the
+// position steps back onto it.
 void StartReading(FileHandle& file);
 void StartWriting(FileHandle& file);
 void StartModifying(FileHandle& file);
 
 // The byte position as high and low halves; it counts what is still buffered.
 void GetFilePosition(FileHandle& file, uint16_t* high, uint16_t* low);
-// Beyond the end: fails, sets the end flag and leaves the file at its end.
+// Beyond the end: fails, sets the end flag and leaves the file at its end. Otherwise the
+// end flag is cleared.
 void SetFilePosition(FileHandle& file, uint16_t high, uint16_t low);

@@ -4,11 +4,11 @@
 #include <stdint.h>
 #include "winconfig/file_layer.h"
 
-// Reads one line with ReadTextChar into line (capacity places). The line always comes back
-// ending in EOL and NUL; the one that comes with the end flag holds the characters before
-// the end. Answers TRUE when the whole line fitted. FALSE: the line is longer than
-// capacity - 2 characters; line holds its first capacity - 2 characters, and the rest of
-// the line is still unread (CopyLineRest, SkipLineRest).
+// Reads one line with ReadTextChar into line (capacity places, at least 2). The line always
+// comes back ending in EOL and NUL; the one that comes with the end flag holds the
+// characters before the end. Answers TRUE when the whole line fitted. FALSE: the line is
+// longer than capacity - 2 characters; line holds its first capacity - 2 characters, and
+// the rest of the line is still unread (CopyLineRest, SkipLineRest), the end flag clear.
 bool ReadLine(FileHandle& file, char* line, uint16_t capacity);
 
 // Writes the characters of line up to and including its first EOL with WriteTextChar.
@@ -21,6 +21,20 @@ void WriteLineHead(FileHandle& file, const char* line);
 void CopyLineRest(FileHandle& input, FileHandle& output);
 // Reads past the unread rest of an over-long line.
 void SkipLineRest(FileHandle& input);
+
+// An edit pass's two ways with the line ReadLine has just given (fitted: its answer). Keep
+// writes it whole, an over-long one as head and rest; Drop consumes what is left of it, for
+// a line the pass leaves out or replaces. Either way the input stands at the next line, and
+// its end flag tells whether this was the last.
+void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted);
+void DropLine(FileHandle& input, bool fitted);
+
+// The edit passes name their files by the Windows directory's first 62 characters.
+constexpr uint16_t EditPassDirLimit = 62;
+// path := windowsDir (ending at its NUL or after dirLimit characters), then name. FALSE
+// when that does not fit into capacity places with its NUL.
+bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t dirLimit,
+              const char* name);
 
 // Index of the first character that is not a blank (20h); a tab is not skipped.
 uint16_t SkipBlanks(const char* line);

@@ -1,0 +1,367 @@
+#include "winconfig/file_layer.h"
+
+#include "platform/dos_errors.h"
+#include "platform/dos_services.h"
+
+constexpr uint8_t CarriageReturn = 0x0D;
+constexpr uint8_t LineFeed = 0x0A;
+constexpr uint8_t EndOfText = 0x1A;
+// DOS files stay far below 4 GB, so this never names a real position.
+constexpr uint32_t PositionUnknown = 0xFFFFFFFFUL;
+
+static FileResult ResultOfDosError(uint16_t error) {
+  switch (error) {
+    case DosErrorNone:
+      return FileDone;
+    case DosErrorTooManyOpenFiles:
+      return FileTooManyOpen;
+    case DosErrorAccessDenied:
+    case DosErrorInvalidAccess:
+      return FileAccessDenied;
+    default:
+      return FileNotDone;
+  }
+}
+
+static uint32_t CurrentPosition(const FileHandle& file) {
+  return file.bufferPosition + file.bufferIndex;
+}
+
+static bool SeekDos(FileHandle& file, uint32_t position) {
+  if (file.dosPosition == position) {
+    return true;
+  }
+  uint32_t reached = 0;
+  if (DosMoveFilePointer(file.dosHandle, 0, static_cast<int32_t>(position), &reached) != 0 ||
+      reached != position) {
+    file.dosPosition = PositionUnknown;
+    return false;
+  }
+  file.dosPosition = position;
+  return true;
+}
+
+static void FlushBuffer(FileHandle& file) {
+  if (!file.bufferDirty) {
+    return;
+  }
+  file.bufferDirty = false;
+  uint16_t transferred = 0;
+  if (!SeekDos(file, file.bufferPosition) ||
+      DosWriteFile(file.dosHandle, file.buffer, file.bufferFill, &transferred) != 0) {
+    file.dosPosition = PositionUnknown;
+    file.writeFailed = true;
+    file.result = FileNotDone;
+    return;
+  }
+  file.dosPosition += transferred;
+  if (transferred != file.bufferFill) {
+    file.writeFailed = true;
+    file.result = FileNotDone;
+  }
+}
+
+static void LoadBuffer(FileHandle& file) {
+  file.bufferLoaded = true;
+  uint16_t transferred = 0;
+  if (!SeekDos(file, file.bufferPosition) ||
+      DosReadFile(file.dosHandle, file.buffer, FileBufferSize, &transferred) != 0) {
+    file.dosPosition = PositionUnknown;
+    file.readFailed = true;
+    file.result = FileNotDone;
+    transferred = 0;
+  } else {
+    file.dosPosition += transferred;
+  }
+  file.bufferFill = transferred;
+}
+
+// Writes out the buffer and lets it start, empty, at position.
+static void MoveTo(FileHandle& file, uint32_t position) {
+  FlushBuffer(file);
+  file.bufferPosition = position;
+  file.bufferIndex = 0;
+  file.bufferFill = 0;
+  file.bufferLoaded = false;
+}
+
+// Reading and modifying: the next byte, FALSE at the end. A buffer that came back short
+// ended at the end of the file, so reading on there costs no DOS call.
+static bool NextByte(FileHandle& file, uint8_t* byte) {
+  if (!file.bufferLoaded) {
+    LoadBuffer(file);
+  }
+  if (file.bufferIndex == file.bufferFill) {
+    if (file.bufferFill < FileBufferSize) {
+      return false;
+    }
+    MoveTo(file, file.bufferPosition + FileBufferSize);
+    LoadBuffer(file);
+    if (file.bufferFill == 0) {
+      return false;
+    }
+  }
+  *byte = file.buffer[file.bufferIndex++];
+  return true;
+}
+
+// Steps back over the byte NextByte has just given: it lies in the current buffer.
+static void UnreadByte(FileHandle& file) {
+  --file.bufferIndex;
+}
+
+// Writing and modifying: one byte at the current position. TRUE when it went beyond the
+// end the file had.
+static bool PutByte(FileHandle& file, uint8_t byte) {
+  if (file.mode == ModeModifying && !file.bufferLoaded) {
+    LoadBuffer(file);
+  }
+  if (file.bufferIndex == FileBufferSize) {
+    MoveTo(file, file.bufferPosition + FileBufferSize);
+    if (file.mode == ModeModifying) {
+      LoadBuffer(file);
+    }
+  }
+  uint32_t position = CurrentPosition(file);
+  bool extends = position >= file.fileSize;
+  file.buffer[file.bufferIndex++] = byte;
+  if (file.bufferIndex > file.bufferFill) {
+    file.bufferFill = file.bufferIndex;
+  }
+  file.bufferDirty = true;
+  if (extends) {
+    file.fileSize = position + 1;
+  }
+  return extends;
+}
+
+static bool BeginRead(FileHandle& file) {
+  if (file.isOpen && file.mode == ModeNone) {
+    file.mode = ModeReading;
+  }
+  if (!file.isOpen || file.mode == ModeWriting) {
+    file.endOfFile = true;
+    file.readFailed = true;
+    file.result = FileNotDone;
+    return false;
+  }
+  file.result = FileDone;
+  return true;
+}
+
+static bool BeginWrite(FileHandle& file) {
+  if (file.isOpen && file.mode == ModeNone) {
+    file.mode = ModeWriting;
+  }
+  if (!file.isOpen || file.mode == ModeReading) {
+    file.writeFailed = true;
+    file.result = FileNotDone;
+    return false;
+  }
+  file.result = FileDone;
+  return true;
+}
+
+// A read found the end: the first time it is just the end, after that a failure.
+static void ReachEnd(FileHandle& file) {
+  if (file.endOfFile) {
+    file.result = FileNotDone;
+  }
+  file.endOfFile = true;
+}
+
+FileResult OpenFile(FileHandle& file, const char* path, bool create) {
+  file.isOpen = false;
+  file.mode = ModeNone;
+  file.endOfFile = false;
+  file.lastWasTextWrite = false;
+  file.extendedByText = false;
+  file.writeFailed = false;
+  file.readFailed = false;
+  file.bufferLoaded = false;
+  file.bufferDirty = false;
+  file.bufferPosition = 0;
+  file.bufferFill = 0;
+  file.bufferIndex = 0;
+  file.dosPosition = 0;
+  file.fileSize = 0;
+
+  char name[FilePathLimit + 1];
+  uint16_t length = 0;
+  while (path[length] != 0 && path[length] != ' ') {
+    if (length == FilePathLimit) {
+      file.result = FileNotDone;
+      return file.result;
+    }
+    name[length] = path[length];
+    ++length;
+  }
+  name[length] = 0;
+
+  uint16_t handle = 0;
+  uint16_t error = create ? DosCreateFile(name, &handle) : DosOpenFile(name, &handle);
+  file.result = ResultOfDosError(error);
+  if (file.result != FileDone) {
+    return file.result;
+  }
+  if (!create) {
+    uint32_t start = 0;
+    if (DosMoveFilePointer(handle, 2, 0, &file.fileSize) != 0 ||
+        DosMoveFilePointer(handle, 0, 0, &start) != 0) {
+      DosCloseFile(handle);
+      file.result = FileNotDone;
+      return file.result;
+    }
+  }
+  file.dosHandle = handle;
+  file.isOpen = true;
+  return file.result;
+}
+
+void CloseFile(FileHandle& file) {
+  if (!file.isOpen) {
+    return;
+  }
+  file.result = FileDone;
+  bool written = file.mode == ModeWriting || file.mode == ModeModifying;
+  if (file.lastWasTextWrite &&
+      (file.mode == ModeWriting || (file.mode == ModeModifying && file.extendedByText))) {
+    PutByte(file, EndOfText);
+  }
+  FlushBuffer(file);
+  if (DosCloseFile(file.dosHandle) != 0) {
+    file.result = FileNotDone;
+    if (written) {
+      file.writeFailed = true;
+    }
+  }
+  file.isOpen = false;
+}
+
+uint8_t ReadFileByte(FileHandle& file) {
+  if (!BeginRead(file)) {
+    return 0;
+  }
+  file.lastWasTextWrite = false;
+  uint8_t byte = 0;
+  if (!NextByte(file, &byte)) {
+    ReachEnd(file);
+    return 0;
+  }
+  return byte;
+}
+
+char ReadTextChar(FileHandle& file) {
+  if (!BeginRead(file)) {
+    return 0;
+  }
+  file.lastWasTextWrite = false;
+  uint8_t byte = 0;
+  if (!NextByte(file, &byte)) {
+    ReachEnd(file);
+    return 0;
+  }
+  if (byte == EndOfText) {
+    UnreadByte(file);
+    ReachEnd(file);
+    return 0;
+  }
+  if (byte == CarriageReturn) {
+    uint8_t next = 0;
+    if (NextByte(file, &next) && next != LineFeed) {
+      UnreadByte(file);
+    }
+    return EOL;
+  }
+  if (byte == LineFeed) {
+    return EOL;
+  }
+  return static_cast<char>(byte);
+}
+
+int16_t PeekFileByte(FileHandle& file) {
+  if (!BeginRead(file)) {
+    return -1;
+  }
+  uint8_t byte = 0;
+  if (!NextByte(file, &byte)) {
+    return -1;
+  }
+  UnreadByte(file);
+  return byte;
+}
+
+void WriteFileByte(FileHandle& file, uint8_t byte) {
+  if (!BeginWrite(file)) {
+    return;
+  }
+  file.lastWasTextWrite = false;
+  PutByte(file, byte);
+}
+
+void WriteTextChar(FileHandle& file, char ch) {
+  if (!BeginWrite(file)) {
+    return;
+  }
+  bool extends;
+  if (ch == EOL) {
+    PutByte(file, CarriageReturn);
+    extends = PutByte(file, LineFeed);
+  } else {
+    extends = PutByte(file, static_cast<uint8_t>(ch));
+  }
+  file.lastWasTextWrite = true;
+  file.extendedByText = extends;
+}
+
+static void StartMode(FileHandle& file, FileMode mode) {
+  if (!file.isOpen) {
+    file.result = FileNotDone;
+    return;
+  }
+  file.result = FileDone;
+  uint32_t position = CurrentPosition(file);
+  if (mode != ModeWriting && file.lastWasTextWrite && file.extendedByText &&
+      (file.mode == ModeWriting || file.mode == ModeModifying)) {
+    PutByte(file, EndOfText);
+  }
+  MoveTo(file, position);
+  file.mode = mode;
+  file.lastWasTextWrite = false;
+  file.extendedByText = false;
+}
+
+void StartReading(FileHandle& file) {
+  StartMode(file, ModeReading);
+}
+
+void StartWriting(FileHandle& file) {
+  StartMode(file, ModeWriting);
+}
+
+void StartModifying(FileHandle& file) {
+  StartMode(file, ModeModifying);
+}
+
+void GetFilePosition(FileHandle& file, uint16_t* high, uint16_t* low) {
+  uint32_t position = CurrentPosition(file);
+  *high = static_cast<uint16_t>(position >> 16);
+  *low = static_cast<uint16_t>(position & 0xFFFF);
+}
+
+void SetFilePosition(FileHandle& file, uint16_t high, uint16_t low) {
+  if (!file.isOpen) {
+    file.result = FileNotDone;
+    return;
+  }
+  uint32_t target = (static_cast<uint32_t>(high) << 16) | low;
+  if (target > file.fileSize) {
+    MoveTo(file, file.fileSize);
+    file.endOfFile = true;
+    file.result = FileNotDone;
+    return;
+  }
+  file.result = FileDone;
+  MoveTo(file, target);
+  file.endOfFile = false;
+}

@@ -1,0 +1,76 @@
+#include "winconfig/setup_inf.h"
+
+#include <stdint.h>
+
+#include "winconfig/driver_copy.h"
+#include "winconfig/file_layer.h"
+#include "winconfig/line_layer.h"
+
+constexpr uint16_t SetupLineSize = 401;
+constexpr uint16_t SetupPathSize = EditPassDirLimit + 18 + 1;
+
+// Columns 1-84 of the driver's entry, then its line end.
+constexpr char PointingDeviceEntry[] =
+    "tmouse   = tmouse.drv,  \"Tarvicor +\","
+    "                                   "
+    "x:*vmd,mouse\x1e";
+static_assert(sizeof(PointingDeviceEntry) == 84 + 2, "the entry is 84 characters");
+
+enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
+
+bool UpdateSetupInf(const char* windowsDir) {
+  char inputPath[SetupPathSize];
+  char workPath[SetupPathSize];
+  if (!JoinPath(inputPath, SetupPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM\\SETUP.INF") ||
+      !JoinPath(workPath, SetupPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM\\SETUP.TVB")) {
+    return false;
+  }
+  FileHandle input;
+  FileHandle work;
+  if (OpenFile(input, inputPath, false) != FileDone) {
+    return false;
+  }
+  if (OpenFile(work, workPath, true) != FileDone) {
+    CloseFile(input);
+    return false;
+  }
+
+  SetupState state = SeekSection;
+  char line[SetupLineSize];
+  do {
+    bool fitted = ReadLine(input, line, SetupLineSize);
+    uint16_t i = SkipBlanks(line);
+    switch (state) {
+      case SeekSection:
+        KeepLine(input, work, line, fitted);
+        if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
+          WriteLine(work, PointingDeviceEntry);
+          state = InSection;
+        }
+        break;
+      case InSection:
+        if (StartsWithKey(line, i, "TMOUSE")) {
+          DropLine(input, fitted);
+        } else {
+          KeepLine(input, work, line, fitted);
+        }
+        if (line[i] == '[' || input.endOfFile) {
+          state = CopyRest;
+        }
+        break;
+      case CopyRest:
+        KeepLine(input, work, line, fitted);
+        break;
+    }
+  } while (!input.endOfFile);
+  CloseFile(input);
+  CloseFile(work);
+
+  // A work file that did not reach the disk whole, or was made from a read that broke off,
+  // must never take SETUP.INF's place.
+  if (state != CopyRest || work.writeFailed || input.readFailed) {
+    DiscardSetupWorkFile(windowsDir);
+    return false;
+  }
+  return true;
+}
