@@ -1,0 +1,15 @@
+#pragma once
+// File services beyond the ones the core uses, for the command interpreter.
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <string>
+
+enum class DosAccess : uint8_t { Read, Write, ReadWrite };
+
+// 3Dh with the access code in AL; DosOpenFile is DosAccess::ReadWrite.
+uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle);
+// 41h: delete a file; 5 for a read-only file, a folder or a device.
+uint16_t DosDeleteFile(const char* path);
+// The delete of 41h on a file already found, status being its stat.
+uint16_t DeleteHostFile(const std::string& hostPath, const struct stat& status);
