@@ -1,0 +1,278 @@
+// The DOS services of platform/dos_services.h: one INT 21h call each. Paths and buffers are
+// near pointers of the data segment, which is in DS (and ES) all the time.
+#include "platform/dos_services.h"
+
+#include "platform/dos/dos_platform.h"
+
+uint16_t DosOpenFile(const char* path, uint16_t* handle) {
+  uint16_t ax;
+  bool failed;
+  // 3D02h open, read and write: DS:DX path -> AX handle; CF and AX the error.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x3D02)), "d"(path) : "memory");
+  if (failed) return ax;
+  *handle = ax;
+  return 0;
+}
+
+uint16_t DosCreateFile(const char* path, uint16_t* handle) {
+  uint16_t ax;
+  bool failed;
+  // 3Ch create or truncate: CX attributes (0 normal), DS:DX path -> AX handle.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x3C00)), "c"(uint16_t(0)), "d"(path)
+               : "memory");
+  if (failed) return ax;
+  *handle = ax;
+  return 0;
+}
+
+uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t* transferred) {
+  uint16_t ax;
+  bool failed;
+  // 3Fh read: BX handle, CX count, DS:DX buffer -> AX bytes read.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x3F00)), "b"(handle), "c"(count), "d"(buffer)
+               : "memory");
+  *transferred = failed ? 0 : ax;
+  return failed ? ax : 0;
+}
+
+uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t* transferred) {
+  uint16_t ax;
+  bool failed;
+  // 40h write: BX handle, CX count, DS:DX buffer -> AX bytes written.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x4000)), "b"(handle), "c"(count), "d"(buffer)
+               : "memory");
+  *transferred = failed ? 0 : ax;
+  return failed ? ax : 0;
+}
+
+uint16_t DosMoveFilePointer(uint16_t handle, uint8_t origin, int32_t offset, uint32_t* position) {
+  uint16_t ax, dx;
+  bool failed;
+  uint32_t distance = uint32_t(offset);
+  // 42h move: AL origin, BX handle, CX:DX distance -> DX:AX new position.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=d"(dx), "=@ccc"(failed)
+               : "a"(uint16_t(0x4200 | origin)), "b"(handle), "c"(uint16_t(distance >> 16)),
+                 "d"(uint16_t(distance))
+               : "memory");
+  if (failed) return ax;
+  *position = uint32_t(dx) << 16 | ax;
+  return 0;
+}
+
+uint16_t DosCloseFile(uint16_t handle) {
+  uint16_t ax;
+  bool failed;
+  // 3Eh close: BX handle.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x3E00)), "b"(handle) : "memory");
+  return failed ? ax : 0;
+}
+
+uint8_t DosGetCurrentDrive() {
+  uint16_t ax;
+  // 19h current drive -> AL (0 = A).
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x1900)));
+  return uint8_t(ax);
+}
+
+uint16_t DosGetCurrentDirectory(uint8_t drive, char directory[64]) {
+  uint16_t ax;
+  bool failed;
+  // 47h current directory: DL drive (0 default), DS:SI 64-byte buffer.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x4700)), "d"(uint16_t(drive)), "S"(directory)
+               : "memory");
+  return failed ? ax : 0;
+}
+
+uint16_t DosChangeDirectory(const char* path) {
+  uint16_t ax;
+  bool failed;
+  // 3Bh change directory: DS:DX path.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x3B00)), "d"(path) : "memory");
+  return failed ? ax : 0;
+}
+
+uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
+  uint16_t ax, cx;
+  bool failed;
+  // 4300h get attributes: DS:DX path -> CX attributes.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=c"(cx), "=@ccc"(failed)
+               : "a"(uint16_t(0x4300)), "d"(path)
+               : "memory");
+  if (failed) return ax;
+  *attributes = cx;
+  return 0;
+}
+
+uint16_t DosRenameFile(const char* oldName, const char* newName) {
+  uint16_t ax;
+  bool failed;
+  // 56h rename: DS:DX old name, ES:DI new name (ES is the data segment).
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x5600)), "d"(oldName), "D"(newName)
+               : "memory");
+  return failed ? ax : 0;
+}
+
+// The DOS parameter block of 4B00h: far pointers into our data segment.
+struct [[gnu::packed]] DosExecBlock {
+  uint16_t environmentSegment;
+  uint16_t tailOffset, tailSegment;
+  uint16_t firstFcbOffset, firstFcbSegment;
+  uint16_t secondFcbOffset, secondFcbSegment;
+};
+
+// 4B00h with every register DOS may destroy saved around it: the stack pointer and SS go
+// into the code segment, since DS is not ours on return. Answers 0 or the DOS error.
+extern "C" uint16_t TarvsetExec(const char* program, const DosExecBlock* block);
+asm(R"(
+    .text
+    .p2align 2
+TarvsetExecStack:
+    .long 0
+TarvsetExecStackSegment:
+    .word 0
+    .globl TarvsetExec
+TarvsetExec:
+    movl 4(%esp), %edx
+    movl 8(%esp), %eax
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movl %eax, %ebx
+    movw %ss, %cs:TarvsetExecStackSegment
+    movl %esp, %cs:TarvsetExecStack
+    movw $0x4B00, %ax
+    int $0x21
+    cli
+    movw %cs:TarvsetExecStackSegment, %ss
+    movl %cs:TarvsetExecStack, %esp
+    sti
+    cld
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    jc 1f
+    xorl %eax, %eax
+1:  movzwl %ax, %eax
+    retl
+)");
+
+uint16_t DosLoadAndExecute(const char* program, const ExecParameterBlock* block) {
+  uint16_t segment = DataSegment();
+  DosExecBlock dosBlock = {block->environmentSegment,
+                           NearOffset(block->commandTail), segment,
+                           NearOffset(block->firstFcb), segment,
+                           NearOffset(block->secondFcb), segment};
+  return TarvsetExec(program, &dosBlock);
+}
+
+void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths) {
+  uint16_t cx, dx;
+  // 2Ch time of day -> CH hours, CL minutes, DH seconds, DL hundredths.
+  asm volatile("int $0x21" : "=c"(cx), "=d"(dx) : "a"(uint16_t(0x2C00)) : "memory");
+  *hours = uint8_t(cx >> 8);
+  *minutes = uint8_t(cx);
+  *seconds = uint8_t(dx >> 8);
+  *hundredths = uint8_t(dx);
+}
+
+uint8_t DosReadKeyNoEcho() {
+  uint16_t ax;
+  // 07h direct character input without echo -> AL.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0700)) : "memory");
+  return uint8_t(ax);
+}
+
+bool DosKeyAvailable() {
+  uint16_t ax;
+  // 0Bh input status -> AL FFh when a character is waiting.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0B00)) : "memory");
+  return uint8_t(ax) == 0xFF;
+}
+
+// DOS keeps environments below 32 KB; a block without its ending is not walked past that.
+static constexpr uint16_t EnvironmentLimit = 0x8000;
+
+static uint16_t EnvironmentSegment() { return FarReadWord(PspSegment, 0x2C); }
+
+uint8_t DosEnvironmentByte(uint16_t offset) {
+  if (offset >= EnvironmentLimit) return 0;
+  return FarReadByte(EnvironmentSegment(), offset);
+}
+
+bool DosProgramPath(char* path, uint16_t capacity) {
+  if (capacity == 0) return false;
+  path[0] = '\0';
+  if (DosMajorVersion() < 3) return false;
+  uint16_t segment = EnvironmentSegment();
+  // The strings end with an empty one; then a word count of further strings (1) and the path.
+  uint16_t offset = 0;
+  while (FarReadByte(segment, offset) != 0) {
+    while (FarReadByte(segment, offset) != 0) {
+      if (++offset >= EnvironmentLimit) return false;
+    }
+    if (++offset >= EnvironmentLimit) return false;
+  }
+  ++offset;
+  if (FarReadWord(segment, offset) == 0) return false;
+  offset = uint16_t(offset + 2);
+  for (uint16_t i = 0; i < capacity; ++i) {
+    char ch = char(FarReadByte(segment, uint16_t(offset + i)));
+    path[i] = ch;
+    if (ch == '\0') return true;
+  }
+  path[0] = '\0';
+  return false;
+}
+
+[[noreturn]] void DosExit(uint8_t exitCode) {
+  // 4Ch end with an exit code in AL.
+  asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exitCode)) : "memory");
+  __builtin_unreachable();
+}
+
+uint16_t DosResizeMemory(uint16_t segment, uint16_t paragraphs) {
+  uint16_t ax;
+  bool failed;
+  // 4Ah resize memory block: ES segment, BX paragraphs. ES is put back at once.
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tint $0x21\n\tpopw %%es"
+               : "=a"(ax), "=@ccc"(failed), "+b"(paragraphs)
+               : "r"(segment), "a"(uint16_t(0x4A00))
+               : "memory");
+  return failed ? ax : 0;
+}
+
+uint8_t DosMajorVersion() {
+  uint16_t ax;
+  // 30h DOS version -> AL major (0 for DOS 1), AH minor; BX and CX are overwritten.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x3000)) : "ebx", "ecx");
+  return uint8_t(ax);
+}
+
+void DosWriteError(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != '\0') ++length;
+  uint16_t written;
+  DosWriteFile(2, text, length, &written);
+}
