@@ -1,0 +1,259 @@
+// Whole runs of the installer on real files: the first installation, every way it can stop,
+// the resumed and the installed starts.
+#include <sys/stat.h>
+
+#include "installer_fixture.h"
+#include "platform/testing/test_platform.h"
+
+namespace {
+
+constexpr uint8_t Down = 0x50;
+const std::set<int> DirectoryRow = {9};
+
+std::string Ini(const std::string& text) {
+  std::string bytes;
+  for (char ch : text) {
+    if (ch == '\n') bytes += '\r';
+    bytes += ch;
+  }
+  return bytes;
+}
+
+void MakeReadOnly(const fs::path& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+}  // namespace
+
+class Installation : public InstallerTest {
+ public:
+  // Main menu item 1, then the directory typed over the proposed one.
+  void EnterDirectory(const std::string& directory) {
+    Choose(1, 1);
+    ClearField();
+    Field(directory + "\r");
+  }
+  void Confirm() { Choose(6, 1); }
+
+  std::string systemIni, setupInf;
+  void Remember() {
+    systemIni = Read(windows / "SYSTEM.INI");
+    setupInf = Read(windows / "SYSTEM" / "SETUP.INF");
+  }
+  void ExpectUnchanged() {
+    EXPECT_EQ(Read(windows / "SYSTEM.INI"), systemIni);
+    EXPECT_EQ(Read(windows / "SYSTEM" / "SETUP.INF"), setupInf);
+    EXPECT_FALSE(fs::exists(windows / "SYSTEM.TVB"));
+  }
+};
+
+TEST_F(Installation, FirstInstallationWritesEverythingAndRecordsIt) {
+  Remember();
+  Choose(1, 1);
+  Field("\r");  // the proposed C:\WINDOWS
+  Confirm();
+  Choose(9, 1);
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+
+  EXPECT_EQ(RecordLetter(), 'I');
+  EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+  EXPECT_EQ(Read(windows / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.OLD"));
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "SETUP.TVB"));
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM.TVB"));
+
+  const std::string ini = Read(windows / "SYSTEM.INI");
+  EXPECT_NE(ini.find("\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("\r\nmouse.drv=Tarvicor +\r\n"), std::string::npos);
+  // A PS/2 mouse proposes TYPE 4 on COM1, three buttons, North.
+  const std::string section = "\r\n\r\n[Tarvmouse]\r\nTYPE=4\r\nPORT=1\r\nBUTTONS=3\r\nORIENTATION=1\r\n\x1a";
+  ASSERT_GE(ini.size(), section.size());
+  EXPECT_EQ(ini.substr(ini.size() - section.size()), section);
+
+  const std::string inf = Read(windows / "SYSTEM" / "SETUP.INF");
+  const std::string entry =
+      "tmouse   = tmouse.drv,  \"Tarvicor +\"," + std::string(35, ' ') + "x:*vmd,mouse\r\n";
+  const size_t header = inf.find("[pointing.device]\r\n");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_EQ(inf.substr(header + 19, entry.size()), entry);
+}
+
+TEST_F(Installation, ProgressScreenShowsEveryStepDone) {
+  Choose(1, 1);
+  Field("\r");
+  Confirm();
+  EXPECT_FALSE(Run());  // waits on screen 9
+  EXPECT_TRUE(Shows(9, {8, 10, 12, 14, 16}));
+  int column = 0;
+  const std::string frameRow = Row(8);
+  column = static_cast<int>(frameRow.find("Copying files")) + 1;
+  ASSERT_GT(column, 2);
+  EXPECT_EQ(static_cast<uint8_t>(frameRow[column - 3]), 0xBA) << "two right of the frame line";
+  const char* lines[] = {"Copying files.................Done", "Updating SETUP.INF............Done",
+                         "Updating SYSTEM.INI file......Done", "Creating [TARVMOUSE] keyword..Done",
+                         "Installation completed"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Row(8 + 2 * i).substr(column - 1, std::string(lines[i]).size()), lines[i]);
+  }
+}
+
+struct Stop {
+  const char* name;
+  void (*arrange)(Installation&);
+  void (*script)(Installation&);  // up to the screen where the run stops
+  uint16_t screen;
+  std::set<int> programRows;
+  uint16_t endingItem;  // the choice that ends the run there
+  char letter;          // written back
+  bool filesUnchanged;
+};
+
+class InstallationStops : public Installation, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(InstallationStops, EndsOnItsScreenWithItsState) {
+  const Stop& stop = GetParam();
+  stop.arrange(*this);
+  Remember();
+  stop.script(*this);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(TestLastRunEnding(), 3);
+  EXPECT_TRUE(Shows(stop.screen, stop.programRows)) << "screen " << stop.screen << "\n"
+                                                    << Row(2) << "\n" << Row(4);
+
+  stop.script(*this);
+  Choose(stop.screen, stop.endingItem);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RecordLetter(), stop.letter);
+  if (stop.letter == 'P') {
+    EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+  }
+  if (stop.filesUnchanged) {
+    ExpectUnchanged();
+  }
+}
+
+void Nothing(Installation&) {}
+void ToConfirmation(Installation& t) {
+  t.Choose(1, 1);
+  t.Field("\r");
+}
+void ToProgress(Installation& t) {
+  ToConfirmation(t);
+  t.Confirm();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, InstallationStops,
+    ::testing::Values(
+        Stop{"DirectoryCannotBeEntered", Nothing,
+             [](Installation& t) { t.EnterDirectory("C:\\NOWHERE"); }, 18, DirectoryRow, 2, 'F', true},
+        Stop{"NoWinIni", [](Installation& t) { fs::remove(t.windows / "WIN.INI"); },
+             [](Installation& t) { t.EnterDirectory("C:\\WINDOWS"); }, 19, DirectoryRow, 2, 'F', true},
+        Stop{"NoSetupInfPs2", [](Installation& t) { fs::remove(t.windows / "SYSTEM" / "SETUP.INF"); },
+             ToConfirmation, 8, {}, 1, 'F', false},
+        Stop{"NoSetupInfPlainSerial",
+             [](Installation& t) {
+               fs::remove(t.windows / "SYSTEM" / "SETUP.INF");
+               TestSetMouse(true, 0xFFFF, 2);
+             },
+             ToConfirmation, 7, {}, 1, 'F', false},
+        Stop{"SystemIniReadOnly", [](Installation& t) { MakeReadOnly(t.windows / "SYSTEM.INI"); },
+             ToConfirmation, 10, {}, 1, 'P', true},
+        Stop{"SystemIniMissingSetupInfReadOnly",
+             [](Installation& t) {
+               fs::remove(t.windows / "SYSTEM.INI");
+               MakeReadOnly(t.windows / "SYSTEM" / "SETUP.INF");
+             },
+             ToConfirmation, 11, {}, 1, 'P', false},
+        Stop{"Declined", Nothing, ToConfirmation, 6, {}, 2, 'P', true},
+        Stop{"DriverMissingBesideProgram", [](Installation& t) { fs::remove(t.diskette / "TMOUSE.DRV"); },
+             ToProgress, 15, {}, 1, 'P', true},
+        Stop{"NoPointingDeviceSection",
+             [](Installation& t) {
+               t.Write(t.windows / "SYSTEM" / "SETUP.INF", Ini("[setup]\nhelp=setup.hlp\n"));
+             },
+             ToProgress, 20, {}, 1, 'P', true},
+        Stop{"NoBootDescription",
+             [](Installation& t) {
+               t.Write(t.windows / "SYSTEM.INI", Ini("[boot]\nshell=progman.exe\nmouse.drv=mouse.drv\n"));
+             },
+             ToProgress, 20, {}, 1, 'P', true}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+TEST_F(Installation, FailedBootUpdateLeavesSetupInfUnedited) {
+  Write(windows / "SYSTEM.INI", Ini("[boot]\nmouse.drv=mouse.drv\n"));
+  Remember();
+  ToProgress(*this);
+  Choose(20, 1);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Read(windows / "SYSTEM" / "SETUP.INF"), setupInf);
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), systemIni);
+}
+
+TEST_F(Installation, RetypingKeepsTheTypedTextAndEscapeProposesTheDefaultAgain) {
+  EnterDirectory("C:\\WINDOWZ");
+  Choose(18, 1);  // back to the entry
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Row(21).substr(8, 10), "C:\\WINDOWZ");
+  EXPECT_EQ(Row(21).substr(18, 54), std::string(54, '.'));
+
+  EnterDirectory("C:\\WINDOWZ");
+  Choose(18, 1);
+  TestPushKey(0x1B);  // Escape in the field: main menu
+  Choose(1, 1);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Row(21).substr(8, 10), "C:\\WINDOWS");
+}
+
+TEST_F(Installation, ShellCharactersInTheDirectoryOnlyFailTheCheck) {
+  EnterDirectory("C:\\WIN$(TOUCH X)`&;");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(18, DirectoryRow));
+  EXPECT_EQ(Row(9).substr(3, 19), "C:\\WIN$(TOUCH X)`&;");
+  EXPECT_FALSE(fs::exists(drive / "X"));
+  EXPECT_FALSE(fs::exists("X"));
+}
+
+TEST_F(Installation, LeavingTheMainMenuShowsTheScreenForTheMouse) {
+  struct Case {
+    uint8_t type;
+    const uint8_t* table;
+    uint16_t screen;
+  };
+  static const uint8_t serialWithPort[16] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0};
+  for (const Case& c : {Case{4, nullptr, 4}, Case{1, nullptr, 4}, Case{3, nullptr, 4},
+                        Case{2, nullptr, 2}, Case{2, serialWithPort, 3}}) {
+    TestSetMouse(true, 0xFFFF, c.type, c.table);
+    Choose(1, 2);
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Shows(c.screen)) << "mouse type " << int(c.type);
+    Choose(1, 2);
+    Choose(c.screen, 1);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(RecordLetter(), 'F');
+  }
+}
+
+TEST_F(Installation, PendingResumesAtTheChecksWithoutMainMenu) {
+  SetRecord('P', "C:\\WINDOWS");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(6));
+
+  // A recorded directory that no longer passes the check: main menu, and Fresh written back.
+  SetRecord('P', "C:\\GONE");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(1));
+  Choose(1, 2);
+  Choose(4, 1);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RecordLetter(), 'F');
+  EXPECT_EQ(RecordDirectory(), "C:\\GONE") << "Fresh keeps the old directory behind the letter";
+}
+
+TEST_F(Installation, InstalledWithoutItsDriverStartsFresh) {
+  SetRecord('I', "C:\\WINDOWS");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(1));
+}

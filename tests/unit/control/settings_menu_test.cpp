@@ -1,0 +1,144 @@
+// The settings menu of an installed driver: the values read back, shown, changed and
+// written at the end.
+#include "installer_fixture.h"
+#include "platform/testing/test_platform.h"
+
+namespace {
+
+constexpr uint8_t Escape = 0x1B;
+const std::set<int> ValueRows = {17, 18, 19};
+
+std::string Ini(const std::string& text) {
+  std::string bytes;
+  for (char ch : text) {
+    if (ch == '\n') bytes += '\r';
+    bytes += ch;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+class SettingsMenuTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    fs::copy_file(diskette / "TMOUSE.DRV", windows / "SYSTEM" / "TMOUSE.DRV");
+    Write(windows / "SYSTEM.INI",
+          Ini("[boot]\nmouse.drv=tmouse.drv\n[boot.description]\nmouse.drv=Tarvicor +\n\n"
+              "[Tarvmouse]\nTYPE=2\nPORT=2\nBUTTONS=2\nORIENTATION=4\n") + "\x1a");
+    SetRecord('I', "C:\\WINDOWS");
+  }
+
+  // The value column: two right of the first ':' on row 17.
+  std::string Value(int row) const {
+    const std::string label = Row(17);
+    const size_t colon = label.find(':');
+    EXPECT_NE(colon, std::string::npos);
+    const std::string text = Row(row).substr(colon + 2);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  std::string Section() const {
+    const std::string ini = Read(windows / "SYSTEM.INI");
+    return ini.substr(ini.find("[Tarvmouse]"));
+  }
+};
+
+TEST_F(SettingsMenuTest, ShowsTheValuesReadBack) {
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(12, ValueRows));
+  EXPECT_EQ(Value(17).substr(0, 14), "Serial on COM2");
+  EXPECT_EQ(Value(18).substr(0, 4), "West");
+  EXPECT_EQ(Value(19).substr(0, 1), "2");
+}
+
+TEST_F(SettingsMenuTest, FinishingWritesTheValuesEvenUnchanged) {
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Section(), Ini("[Tarvmouse]\nTYPE=2\nPORT=2\nBUTTONS=2\nORIENTATION=4\n") + "\x1a");
+  EXPECT_EQ(RecordLetter(), 'I');
+}
+
+TEST_F(SettingsMenuTest, EscapeIsIgnoredOnTheMenuAndCancelsAValueMenu) {
+  Menu(std::string(1, Escape));  // screen 12: nothing
+  Choose(12, 1);
+  Menu(std::string(1, Escape));  // screen 13: back, type kept
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(12, ValueRows));
+  EXPECT_EQ(Value(17).substr(0, 14), "Serial on COM2");
+}
+
+TEST_F(SettingsMenuTest, OrientationItemsGiveTheirCodes) {
+  struct Case {
+    uint16_t item;
+    const char* shown;
+    char digit;
+  };
+  for (const Case& c : {Case{1, "North", '1'}, Case{2, "South", '2'}, Case{3, "East", '3'},
+                        Case{4, "West", '4'}}) {
+    SetUp();
+    Choose(12, 2);
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Shows(14, ValueRows));
+    EXPECT_EQ(Value(17).substr(0, 14), "Serial on COM2");
+    EXPECT_EQ(Value(18), "") << "the orientation menu shows the mouse type alone";
+
+    Choose(12, 2);
+    Choose(14, c.item);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Value(18), c.shown);
+
+    Choose(12, 2);
+    Choose(14, c.item);
+    Choose(12, 5);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Section(), Ini(std::string("[Tarvmouse]\nTYPE=2\nPORT=2\nBUTTONS=2\nORIENTATION=") +
+                             c.digit + "\n") + "\x1a");
+    TearDown();
+  }
+}
+
+TEST_F(SettingsMenuTest, ButtonsMenuShowsTypeAndOrientation) {
+  Choose(12, 3);
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(17, ValueRows));
+  EXPECT_EQ(Value(18), "West");
+  EXPECT_EQ(Value(19), "");
+  Choose(12, 3);
+  Choose(17, 2);
+  Choose(12, 1);
+  Choose(13, 4);
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Section(), Ini("[Tarvmouse]\nTYPE=3\nPORT=1\nBUTTONS=3\nORIENTATION=4\n") + "\x1a");
+}
+
+TEST_F(SettingsMenuTest, DefaultsReplaceEveryValue) {
+  Choose(12, 4);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Value(17), "PS/2 Mouse");
+  EXPECT_EQ(Value(18), "North");
+  EXPECT_EQ(Value(19), "3");
+}
+
+TEST_F(SettingsMenuTest, TheMenuReopensOnTheLastChoice) {
+  Choose(12, 2);
+  Menu(std::string(1, Escape));
+  EXPECT_FALSE(Run());
+  const auto& second = items.at(12).at(1);
+  EXPECT_EQ(TestScreenAttr(second.column, second.row) & 0xF0,
+            TestScreenAttr(second.column + second.width - 1, second.row) & 0xF0);
+  EXPECT_NE(TestScreenAttr(second.column + second.width - 1, second.row), 0x1F)
+      << "item 2 carries the highlight bar";
+  const auto& finish = items.at(12).at(4);
+  EXPECT_EQ(TestScreenAttr(finish.column + finish.width - 1, finish.row), 0x1F);
+}
+
+TEST_F(SettingsMenuTest, ChoicesByMouse) {
+  ClickItem(12, 1);
+  ClickItem(13, 3);
+  ClickItem(12, 5);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Section(), Ini("[Tarvmouse]\nTYPE=1\nPORT=1\nBUTTONS=2\nORIENTATION=4\n") + "\x1a");
+}
