@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_platform.h"
+#include "screen/screen_display.h"
+#include "screen/screen_file.h"
+#include "screen/text_screen.h"
+#include "screen_test_support.h"
+
+namespace {
+
+// Script entries: a character, or an extended key as 100h + its scan code.
+constexpr uint16_t Up = 0x100 | ScanUp, Down = 0x100 | ScanDown, Left = 0x100 | ScanLeft,
+                   Right = 0x100 | ScanRight, F1 = 0x13B, Enter = 0x0D, Escape = 0x1B;
+
+// Keys typed while the menu runs: the pause ends the menu's discarding of keys typed ahead.
+void PushKeys(const std::vector<uint16_t>& keys) {
+  TestPushPause();
+  for (uint16_t key : keys) {
+    if (key > 0xFF) TestPushKey(0, uint8_t(key));
+    else TestPushKey(uint8_t(key));
+  }
+}
+
+std::string KeysText(const std::vector<uint16_t>& keys) {
+  std::string text;
+  for (uint16_t key : keys) text += (key > 0xFF ? "x" + std::to_string(key & 0xFF) : std::string(1, char(key))) + " ";
+  return text;
+}
+
+// Screen 1: a list of three items in rows 10 to 12, columns 30 to 49; item 3 has the
+// same hot key as item 1 and its hot-key cell lies outside its bar, in column 60.
+constexpr uint16_t ListScreen = 1, GridScreen = 3, OneColumn = 4, OneRow = 5, NoColumns = 6;
+const std::vector<ItemBytes> kListItems = {
+    {30, 10, 20, 0, 'A', 30}, {30, 11, 20, 0, 'B', 30}, {30, 12, 20, 0, 'A', 60}};
+
+// Grids of width-10 bars, item k at row 5 + (k - 1) div columns.
+std::vector<ItemBytes> GridItems(uint8_t columns, uint8_t count) {
+  std::vector<ItemBytes> items;
+  for (uint8_t k = 1; k <= count; ++k) {
+    uint8_t c = columns > 0 ? uint8_t((k - 1) % columns) : 0, r = columns > 0 ? uint8_t((k - 1) / columns) : uint8_t(k - 1);
+    uint8_t column = uint8_t(10 + c * 20);
+    items.push_back({column, uint8_t(5 + r), 10, 0, uint8_t('0' + k), column});
+  }
+  return items;
+}
+
+class MenuTest : public ScreenTest {
+ protected:
+  void StartMenus(bool withMouse) {
+    Start(withMouse);
+    ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({
+        ListRecord(ListScreen, TextBytes("Menu"), kListItems),
+        GridRecord(GridScreen, 2, 3, TextBytes("Grid"), GridItems(2, 5)),
+        GridRecord(OneColumn, 1, 3, {}, GridItems(1, 3)),
+        GridRecord(OneRow, 3, 1, {}, GridItems(3, 3)),
+        GridRecord(NoColumns, 0, 0, {}, GridItems(0, 2)),
+    })));
+    PrepareScreen();  // colour: 1Fh, 1Ch, 78h
+  }
+  void SetUp() override { StartMenus(false); }
+
+  // The menu's answer, or -1 when it did not return (the run's ending tells why).
+  int Run(uint16_t screen, uint16_t initial) {
+    uint16_t result = 0;
+    ShowScreen(screen);
+    if (!TestRun([&] { result = SelectFromMenu(screen, initial); })) return -1;
+    return result;
+  }
+};
+
+TEST_F(MenuTest, ListKeys) {
+  struct Case {
+    uint16_t initial;
+    std::vector<uint16_t> keys;
+    int result;
+  } cases[] = {
+      {1, {Enter}, 1},
+      {0, {Enter}, 3},  // initial 0: the last item
+      {4, {Enter}, 1},  // above the count: item 1
+      {1, {Down, Enter}, 2},
+      {3, {Down, Enter}, 1},
+      {1, {Up, Enter}, 3},
+      {2, {Left, Right, F1, Enter}, 2},
+      {1, {'b'}, 2},
+      {3, {'B'}, 2},
+      {3, {'a'}, 1},  // of two items with one hot key the lower-numbered wins
+      {1, {'z', ' ', 0x7F, 0x08, Down, Enter}, 2},
+      {2, {Escape, Enter}, 2},  // Escape refused
+  };
+  for (const Case& c : cases) {
+    PushKeys(c.keys);
+    EXPECT_EQ(Run(ListScreen, c.initial), c.result) << c.initial << ": " << KeysText(c.keys);
+    EXPECT_EQ(TestEventsLeft(), 0) << KeysText(c.keys);
+  }
+}
+
+TEST_F(MenuTest, GridKeys) {
+  struct Case {
+    uint16_t screen, initial;
+    std::vector<uint16_t> keys;
+    int result;
+  } cases[] = {
+      // 2 columns, 3 rows, 5 items
+      {GridScreen, 1, {Down, Enter}, 3},
+      {GridScreen, 3, {Up, Enter}, 1},
+      {GridScreen, 1, {Right, Enter}, 2},
+      {GridScreen, 4, {Left, Enter}, 3},
+      {GridScreen, 4, {Down, Enter}, 1},  // the last row has no item there: item 1
+      {GridScreen, 5, {Right, Enter}, 1},
+      {GridScreen, 5, {Down, Enter}, 5},  // nothing happens
+      {GridScreen, 2, {Up, Enter}, 2},
+      {GridScreen, 3, {Left, Enter}, 3},
+      {GridScreen, 2, {Right, Enter}, 2},
+      {GridScreen, 1, {'4'}, 4},
+      {OneColumn, 2, {Left, Right, Enter}, 2},
+      {OneColumn, 2, {Down, Enter}, 3},
+      {OneRow, 2, {Up, Down, Enter}, 2},
+      {OneRow, 2, {Right, Enter}, 3},
+      {OneRow, 3, {Right, Enter}, 3},
+      {NoColumns, 2, {Left, Right, Up, Down, Enter}, 2},  // no division by 0 columns
+  };
+  for (const Case& c : cases) {
+    PushKeys(c.keys);
+    EXPECT_EQ(Run(c.screen, c.initial), c.result)
+        << "screen " << c.screen << " from " << c.initial << ": " << KeysText(c.keys);
+  }
+}
+
+TEST_F(MenuTest, EscapeEndsTheMenuOnlyWhenAllowed) {
+  PushKeys({Escape});
+  EXPECT_EQ(Run(ListScreen, 2), -1);
+  EXPECT_EQ(TestLastRunEnding(), 3);
+
+  AllowEscape(true);
+  PushKeys({Down, Escape});
+  EXPECT_EQ(Run(ListScreen, 2), 0);
+  EXPECT_TRUE(RowHasAttr(12, 30, 49, 0x1F));
+  EXPECT_EQ(TestScreenAttr(60, 12), 0x1C);
+  EXPECT_EQ(TestScreenAttr(30, 10), 0x1C);
+
+  AllowEscape(false);
+  PushKeys({Escape, Enter});
+  EXPECT_EQ(Run(ListScreen, 2), 2);
+}
+
+TEST_F(MenuTest, KeysTypedAheadAreDiscarded) {
+  TestPushKey('b');
+  TestPushKey(0, ScanDown);
+  TestPushKey(Escape);
+  PushKeys({Enter});
+  AllowEscape(true);
+  EXPECT_EQ(Run(ListScreen, 1), 1);
+}
+
+TEST_F(MenuTest, AttributesWhileRunningAndAfterReturn) {
+  EXPECT_EQ(Run(ListScreen, 2), -1);  // no input: the menu is still waiting
+  EXPECT_EQ(TestScreenAttr(30, 11), 0x1C);  // the hot-key cell inside the bar
+  EXPECT_TRUE(RowHasAttr(11, 31, 49, 0x78));
+  EXPECT_TRUE(RowHasAttr(10, 31, 49, 0x1F));
+  EXPECT_EQ(TestScreenAttr(30, 10), 0x1C);
+  EXPECT_EQ(TestScreenAttr(60, 12), 0x1C);
+  EXPECT_EQ(TestScreenAttr(50, 11), 0x1F);
+
+  struct Case {
+    uint16_t chosen, row;
+  } cases[] = {{2, 11}, {3, 12}};
+  for (const Case& c : cases) {
+    PushKeys({Enter});
+    EXPECT_EQ(Run(ListScreen, c.chosen), c.chosen);
+    EXPECT_TRUE(RowHasAttr(c.row, 30, 49, 0x1F)) << c.chosen;  // hot-key cell in the bar too
+    for (const ItemBytes& item : kListItems)
+      if (item.row != c.row || item.hotKeyColumn > 49) {  // item 3's lies outside its bar
+        EXPECT_EQ(TestScreenAttr(item.hotKeyColumn, item.row), 0x1C) << c.chosen;
+      }
+    EXPECT_EQ(TestScreenAttr(60, 11), 0x1F);
+  }
+}
+
+TEST_F(MenuTest, ScreenThatIsNotLoadedAnswersAtOnce) {
+  EXPECT_EQ(Run(77, 1), 0);
+  EXPECT_EQ(TestLastRunEnding(), 0);
+}
+
+class MouseMenuTest : public MenuTest {
+ protected:
+  void SetUp() override { StartMenus(true); }
+};
+
+TEST_F(MouseMenuTest, PressDragAndRelease) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint16_t, 3>> mouse;  // buttons, column, row
+    std::vector<uint16_t> keysAfter;
+    int result;
+  } cases[] = {
+      {"press on 2, release on 3", {{1, 35, 11}, {1, 35, 12}, {0, 35, 12}}, {}, 3},
+      {"click on the last cell of 2", {{2, 49, 11}, {0, 49, 11}}, {}, 2},
+      {"hover highlights without choosing", {{0, 40, 11}}, {Enter}, 2},
+      {"release outside goes on", {{1, 35, 11}, {1, 35, 12}, {1, 50, 12}, {0, 50, 12}}, {Enter}, 3},
+      {"press outside does nothing", {{1, 5, 20}, {0, 5, 20}}, {Enter}, 1},
+      {"press beside a bar does nothing", {{4, 29, 11}, {0, 29, 11}}, {Enter}, 1},
+  };
+  for (const Case& c : cases) {
+    for (const auto& m : c.mouse) TestPushMouse(m[0], m[1], m[2]);
+    PushKeys(c.keysAfter);
+    EXPECT_EQ(Run(ListScreen, 1), c.result) << c.name;
+  }
+}
+
+TEST_F(MouseMenuTest, ReleaseOutsideKeepsTheLastBar) {
+  TestPushMouse(1, 35, 11);
+  TestPushMouse(1, 35, 12);
+  TestPushMouse(1, 70, 20);
+  TestPushMouse(0, 70, 20);
+  EXPECT_EQ(Run(ListScreen, 1), -1);
+  EXPECT_EQ(TestLastRunEnding(), 3);
+  EXPECT_TRUE(RowHasAttr(12, 30, 49, 0x78));
+  EXPECT_TRUE(RowHasAttr(11, 31, 49, 0x1F));
+  EXPECT_TRUE(RowHasAttr(10, 31, 49, 0x1F));
+}
+
+TEST_F(MouseMenuTest, PointerShownAndMovedOntoTheSelectedItem) {
+  TestPushMouse(0, 35, 10);  // resting on item 1
+  PushKeys({Down});
+  TestPushPause();
+  TestPushPause();
+  PushKeys({Enter});
+  // Down moves the pointer onto item 2, so the polls that follow do not go back to item 1.
+  EXPECT_EQ(Run(ListScreen, 2), 2);
+  uint16_t x = 0, y = 0, type = 0, start = 0, end = 0;
+  TestMouseLastMove(&x, &y);
+  EXPECT_EQ(x, (30 - 1) * 8);
+  EXPECT_EQ(y, (11 - 1) * 8);
+  EXPECT_EQ(TestMouseMoves(), 2);
+  TestMouseTextCursor(&type, &start, &end);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 6);
+  EXPECT_TRUE(TestMousePointerShown());
+}
+
+using DisplayTest = ScreenTest;
+
+TEST_F(DisplayTest, ShowScreenDecodesTheText) {
+  std::vector<uint8_t> full;
+  for (int i = 0; i < 7; ++i) full.insert(full.end(), {'a', 0xFE, 0xFF});
+  full.insert(full.end(), {'b', 0xFE, 207, 'Z', 'Z'});  // 2000 cells, then two more
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> text;
+    uint16_t shownRow;
+    const char* shown;  // columns 1 to 6 of shownRow
+    uint16_t column, row;  // the cursor afterwards
+  } cases[] = {
+      {"plain", TextBytes("AB"), 1, "AB    ", 3, 1},
+      {"run", {'A', 0xFE, 0x03, 'c'}, 1, "AAAAc ", 6, 1},
+      {"1Eh is nothing", {'A', 0x1E, 'B'}, 1, "AB    ", 3, 1},
+      {"starts with FEh", {0xFE, 0x03, 'A'}, 1, "A     ", 2, 1},
+      {"ends with FEh", {'A', 0xFE}, 1, "A     ", 2, 1},
+      {"run over a row end", {'x', 0xFE, 80}, 2, "x     ", 2, 2},
+      {"longer than the screen", full, 25, "ZZbbbb", 3, 25},
+  };
+  for (const Case& c : cases) {
+    Start(false);
+    ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(2, c.text, {{1, 1, 1, 0, 0, 0}})}))) << c.name;
+    for (uint16_t row = 1; row <= 25; ++row)
+      for (uint16_t column = 1; column <= 80; ++column) TestPutCell(column, row, '.', 0x4F);
+    ShowScreen(2);
+    EXPECT_EQ(CellsText(c.shownRow, 1, 6), c.shown) << c.name;
+    EXPECT_EQ(CursorColumn(), c.column) << c.name;
+    EXPECT_EQ(CursorRow(), c.row) << c.name;
+    // Written cells take NormalAttr; the cleared rest keeps its old attribute.
+    EXPECT_EQ(TestScreenAttr(1, 1), 0x07) << c.name;
+    if (c.row < 25) {
+      EXPECT_EQ(TestScreenChar(10, c.row), ' ') << c.name;
+      EXPECT_EQ(TestScreenAttr(10, c.row), 0x4F) << c.name;
+    }
+    EXPECT_EQ(TestCursorShape(), 0x0F00);
+  }
+}
+
+TEST_F(DisplayTest, ShowScreenOfAnUndefinedNumberChangesNothing) {
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(2, TextBytes("two"), {{1, 1, 1, 0, 0, 0}})})));
+  TestPutCell(5, 5, 'q', 0x3B);
+  GotoXY(5, 5);
+  for (uint16_t n : {0, 1, 3, 199, 200, 65535}) {
+    ShowScreen(n);
+    EXPECT_EQ(TestScreenChar(5, 5), 'q') << n;
+    EXPECT_EQ(TestScreenAttr(5, 5), 0x3B) << n;
+    EXPECT_EQ(CursorColumn(), 5) << n;
+  }
+}
+
+TEST_F(DisplayTest, PrepareScreenPaintsPageZeroInTheDisplaysColours) {
+  struct Case {
+    uint8_t mode, normal, hotKey, highlight;
+  } cases[] = {{3, 0x1F, 0x1C, 0x78}, {7, 0x07, 0x0F, 0x70}};
+  for (const Case& c : cases) {
+    Start(false, c.mode);
+    TestPutCell(80, 25, 'k', 0x00);
+    TestPutCell(1, 1, 'j', 0x00, 1);
+    SelectBuffer(1);
+    PrepareScreen();
+    EXPECT_EQ(NormalAttr, c.normal);
+    EXPECT_EQ(HotKeyAttr, c.hotKey);
+    EXPECT_EQ(HighlightAttr, c.highlight);
+    for (uint16_t row = 1; row <= 25; ++row) EXPECT_TRUE(RowHasAttr(row, 1, 80, c.normal));
+    EXPECT_EQ(TestScreenChar(80, 25), 'k');
+    EXPECT_EQ(TestScreenAttr(1, 1, 1), 0x00);  // page 1 untouched
+  }
+}
+
+TEST_F(DisplayTest, ReleaseScreensFreesAndBlanks) {
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(2, TextBytes("two"), {{1, 1, 1, 0, 0, 0}}),
+                                               ListRecord(9, TextBytes("nine"), {{1, 1, 1, 0, 0, 0}})})));
+  EXPECT_EQ(TestHeapBlocksInUse(), 4);
+  PrepareScreen();
+  ShowScreen(9);
+  TestPutCell(1, 1, 'p', 0x12, 1);
+  SelectBuffer(1);
+  ShowPage(1);
+  ReleaseScreens();
+  EXPECT_EQ(TestHeapBlocksInUse(), 0);
+  EXPECT_EQ(ScreenText(2), nullptr);
+  EXPECT_EQ(ScreenText(9), nullptr);
+  EXPECT_EQ(ScreenFileCount(), 0);
+  EXPECT_EQ(TestDisplayedPage(), 0);
+  for (uint16_t row = 1; row <= 25; ++row) {
+    EXPECT_EQ(CellsText(row, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(RowHasAttr(row, 1, 80, 0x07));
+  }
+  EXPECT_EQ(TestScreenChar(1, 1, 1), 'p');
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 1);
+}
+
+TEST_F(DisplayTest, StartUpState) {
+  PrepareScreen();
+  AllowEscape(true);
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(2, TextBytes("two"), {{1, 1, 1, 0, 0, 0}})})));
+  StartScreenDisplay();
+  EXPECT_EQ(NormalAttr, 0x07);
+  EXPECT_EQ(HotKeyAttr, 0x0F);
+  EXPECT_EQ(HighlightAttr, 0x70);
+  EXPECT_FALSE(EscapeAllowed);
+  EXPECT_EQ(ScreenText(2), nullptr);
+}
+
+TEST_F(DisplayTest, ShowAndSelectDrawsThenRunsTheMenu) {
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(
+      8, TextBytes("Pick"), {{1, 3, 4, 0, 'P', 1}, {1, 4, 4, 0, 'Q', 1}})})));
+  uint16_t result = 0;
+  TestPushPause();
+  TestPushKey('q');
+  EXPECT_TRUE(TestRun([&] { result = ShowAndSelect(8, 1); }));
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(CellsText(1, 1, 4), "Pick");
+}
+
+}  // namespace
