@@ -1,0 +1,129 @@
+// The DOS services of the console and the process: keyboard, clock, environment, program
+// path and exit.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/dos_services.h"
+#include "platform/host/host_program.h"
+#include "platform/host/terminal.h"
+
+extern char** environ;
+
+namespace {
+
+// DOS environment blocks are at most 32 KB.
+constexpr size_t EnvironmentLimit = 32768;
+constexpr char InterpreterSetting[] = "COMSPEC=Z:\\COMMAND.COM";
+
+char environment[EnvironmentLimit];
+size_t environmentSize = 0;
+char programFileName[256];
+uint32_t lastTime = 0xFFFFFFFF;
+
+bool IsInterpreterSetting(const char* setting) {
+  return strncasecmp(setting, "COMSPEC=", 8) == 0;
+}
+
+// Our COMSPEC first, then the host's strings that fit whole, then the empty string.
+void BuildEnvironment() {
+  size_t size = 0;
+  memcpy(environment, InterpreterSetting, sizeof InterpreterSetting);
+  size += sizeof InterpreterSetting;
+  for (char** setting = environ; setting != nullptr && *setting != nullptr; ++setting) {
+    if (IsInterpreterSetting(*setting)) continue;
+    size_t length = strlen(*setting) + 1;
+    if (size + length + 1 > EnvironmentLimit) continue;
+    memcpy(environment + size, *setting, length);
+    size += length;
+  }
+  environment[size++] = '\0';
+  environmentSize = size;
+}
+
+void ReadTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths,
+              long* nanoseconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  *hours = uint8_t(local.tm_hour);
+  *minutes = uint8_t(local.tm_min);
+  *seconds = uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+  *hundredths = uint8_t(now.tv_nsec / 10000000);
+  *nanoseconds = now.tv_nsec;
+}
+
+}  // namespace
+
+void SetProgramFileName(const char* name) {
+  snprintf(programFileName, sizeof programFileName, "%s", name);
+}
+
+void EndProgram(int status, const char* message) {
+  RunMouseExitHook();
+  StopTerminal();
+  fflush(stdout);
+  if (message != nullptr) fprintf(stderr, "%s\n", message);
+  exit(status);
+}
+
+// The clock is asked without pause while the program waits: when it has not moved on since
+// the last answer, wait until it does.
+void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths) {
+  TerminalRefresh();
+  long nanoseconds;
+  ReadTime(hours, minutes, seconds, hundredths, &nanoseconds);
+  uint32_t reading = uint32_t(*hours << 24 | *minutes << 16 | *seconds << 8 | *hundredths);
+  if (reading == lastTime) {
+    PumpInput(int(10 - nanoseconds / 1000000 % 10));
+    ReadTime(hours, minutes, seconds, hundredths, &nanoseconds);
+    reading = uint32_t(*hours << 24 | *minutes << 16 | *seconds << 8 | *hundredths);
+  } else {
+    PumpInput(0);
+  }
+  lastTime = reading;
+}
+
+uint8_t DosReadKeyNoEcho() {
+  TerminalRefresh();
+  while (!KeyWaiting()) {
+    PumpInput(100);
+    TerminalRefresh();
+  }
+  return TakeKeyByte();
+}
+
+bool DosKeyAvailable() {
+  TerminalRefresh();
+  PumpInput(0);
+  if (KeyWaiting()) return true;
+  PumpInput(10);  // the menus poll without pause
+  return KeyWaiting();
+}
+
+uint8_t DosEnvironmentByte(uint16_t offset) {
+  if (environmentSize == 0) BuildEnvironment();
+  return offset < environmentSize ? uint8_t(environment[offset]) : 0;
+}
+
+bool DosProgramPath(char* path, uint16_t capacity) {
+  if (capacity == 0) return false;
+  size_t length = 3 + strlen(programFileName);
+  if (programFileName[0] == '\0' || length + 1 > capacity) {
+    path[0] = '\0';
+    return false;
+  }
+  memcpy(path, "A:\\", 3);
+  for (size_t i = 0; programFileName[i] != '\0'; ++i) {
+    char ch = programFileName[i];
+    path[3 + i] = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+  }
+  path[length] = '\0';
+  return true;
+}
+
+void DosExit(uint8_t exitCode) { EndProgram(exitCode, nullptr); }

@@ -1,0 +1,67 @@
+#pragma once
+// The bytes a terminal sends, decoded into what a PC keyboard and mouse driver report:
+// keys as DOS gives them (a character, or 0 and a scan code) and mouse reports (xterm SGR
+// ESC [ < b ; x ; y M/m and the older ESC [ M b x y).
+#include <stddef.h>
+#include <stdint.h>
+
+enum class DecodeResult : uint8_t {
+  Done,      // *input holds what the first *used bytes mean
+  NeedMore,  // the bytes so far begin a sequence; wait for more, or decode after a pause
+  Nothing,   // the first *used bytes mean nothing to the PC and are dropped
+};
+
+enum class MouseAction : uint8_t { Press, Release, Motion };
+
+struct MouseReport {
+  MouseAction action;
+  uint8_t button;  // 0 left, 1 middle, 2 right, 3 none (motion without a button held)
+  uint16_t column;  // terminal cell, counted from 1
+  uint16_t row;
+};
+
+struct DecodedInput {
+  bool isMouse;
+  uint8_t ch;    // a key: its character; 0 for an extended key
+  uint8_t scan;  // the extended key's scan code
+  MouseReport mouse;
+};
+
+// Sequences longer than this are not ones a terminal sends for a key or the mouse.
+constexpr size_t LongestSequence = 32;
+
+// Decodes the start of bytes[0..length); length 0 answers NeedMore.
+DecodeResult DecodeInput(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used);
+
+// The same, once no further byte has come for a while: a lone Escape is the Escape key, an
+// unfinished sequence after it is taken as Escape and the bytes after it; an unfinished
+// UTF-8 character is dropped. Never answers NeedMore for length > 0.
+DecodeResult DecodeInputAfterPause(const uint8_t* bytes, size_t length, DecodedInput* input,
+                                   size_t* used);
+
+// The mouse driver's state: buttons (bit 0 left, bit 1 right, bit 2 middle) and the pointer
+// in virtual coordinates, 8 units to a cell, on the 80x25 screen.
+struct MouseState {
+  uint16_t buttons;
+  uint16_t x;
+  uint16_t y;
+};
+
+// Moves state by one report; cells beyond the 80x25 screen count as its edge. Answers TRUE
+// when the buttons changed.
+bool ApplyMouseReport(MouseState* state, const MouseReport& report);
+
+// Mouse reports waiting for the program to ask for the mouse state.
+constexpr size_t MouseQueueSize = 64;
+struct MouseQueue {
+  MouseReport reports[MouseQueueSize];
+  size_t head;
+  size_t count;
+};
+
+// Queues a report; a full queue applies its oldest report to state first, so the buttons
+// end up right however many reports come.
+void QueueMouseReport(MouseQueue* queue, MouseState* state, const MouseReport& report);
+// Applies the queued reports to state up to and including the first that changes the
+// buttons, so that a press and a release that came in one read are both seen.
+void TakeMouseReports(MouseQueue* queue, MouseState* state);

@@ -1,0 +1,364 @@
+#include "platform/host/terminal.h"
+
+#include <curses.h>
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <wchar.h>
+
+#include "platform/host/cp437.h"
+#include "platform/host/screen_render.h"
+#include "platform/host/video_memory.h"
+
+namespace {
+
+// A lone Escape is told from the start of a sequence by this pause after it.
+constexpr int EscapePauseMs = 50;
+
+constexpr char MouseOn[] = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
+constexpr char MouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+
+bool started = false;
+SCREEN* session = nullptr;
+struct termios originalModes;
+bool haveOriginalModes = false;
+bool reportsMouse = false;
+bool unicode = false;
+bool glyphFits[256];
+Palette terminalPalette = Palette::Monochrome;
+bool coloursStarted = false;
+
+// What a signal handler writes to give the terminal back: it may not call ncurses.
+char restoreSequence[256];
+size_t restoreLength = 0;
+volatile sig_atomic_t resized = 0;
+
+uint8_t shown[ScreenBytes];
+bool redrawAll = true;
+Palette shownPalette = Palette::Monochrome;
+int shownCursorVisibility = -1;
+uint16_t changed[ScreenCells];
+
+uint8_t pending[LongestSequence * 4];
+size_t pendingLength = 0;
+long long lastByteAt = 0;
+
+constexpr size_t KeyBufferSize = 32;  // the BIOS keeps 15 keys; a paste may bring more
+uint8_t keyBuffer[KeyBufferSize];
+size_t keyHead = 0, keyCount = 0;
+
+MouseQueue mouseQueue;
+MouseState mouse{0, 320, 96};
+
+long long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void WriteAll(const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(STDOUT_FILENO, text, length);
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
+      return;
+    }
+    text += written;
+    length -= size_t(written);
+  }
+}
+
+void AppendRestore(const char* text) {
+  if (text == nullptr || text == (const char*)-1) return;
+  size_t length = strlen(text);
+  if (restoreLength + length >= sizeof restoreSequence) return;
+  memcpy(restoreSequence + restoreLength, text, length);
+  restoreLength += length;
+}
+
+const char* Capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == (char*)-1 ? nullptr : value;
+}
+
+void GiveBackFromSignal(int signalNumber) {
+  if (started) {
+    WriteAll(restoreSequence, restoreLength);
+    if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+  }
+  // SA_RESETHAND made the default action current; it strikes when the handler returns.
+  raise(signalNumber);
+}
+
+void NoteResize(int) { resized = 1; }
+
+void InstallSignalHandlers() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = GiveBackFromSignal;
+  action.sa_flags = SA_RESETHAND;
+  const int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int signalNumber : endings) sigaction(signalNumber, &action, nullptr);
+  action.sa_handler = NoteResize;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// Unicode needs a UTF-8 locale. An unset locale ("C") says nothing about the terminal, and
+// today's terminals speak UTF-8; a locale chosen with another character set is respected.
+void ChooseCharacterSet() {
+  setlocale(LC_ALL, "");
+  const char* ctype = setlocale(LC_CTYPE, nullptr);
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && ctype != nullptr &&
+      (strcmp(ctype, "C") == 0 || strcmp(ctype, "POSIX") == 0)) {
+    setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  unicode = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int ch = 0; ch < 256; ++ch) {
+    glyphFits[ch] = unicode && wcwidth(wchar_t(Cp437ToUnicode(uint8_t(ch)))) == 1;
+  }
+}
+
+void StartColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+    terminalPalette = Palette::Colours16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    terminalPalette = Palette::Colours8;
+  } else {
+    return;
+  }
+  coloursStarted = true;
+  int colours = terminalPalette == Palette::Colours16 ? 16 : 8;
+  // Pair 0 cannot be defined by init_pair; it is black on black, as attribute 00h.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (int background = 0; background < colours; ++background) {
+    for (int foreground = 0; foreground < colours; ++foreground) {
+      int pair = background * colours + foreground;
+      if (pair != 0) init_pair(short(pair), short(foreground), short(background));
+    }
+  }
+}
+
+void DrawCell(uint16_t cell, const uint8_t* page, Palette palette) {
+  uint8_t ch = page[cell * 2];
+  CellLook look = LookOfAttribute(page[cell * 2 + 1], palette);
+  wchar_t text[2] = {L' ', L'\0'};
+  if (!look.hidden) {
+    text[0] = glyphFits[ch] ? wchar_t(Cp437ToUnicode(ch)) : wchar_t(Cp437ToAscii(ch));
+  }
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.underline) attributes |= A_UNDERLINE;
+  if (look.standout) attributes |= A_STANDOUT;
+  // Monochrome cells on a terminal whose colours are started use light grey on black.
+  int pair = palette == Palette::Monochrome ? (coloursStarted ? 7 : 0) : ColourPairOf(look, palette);
+  cchar_t cell_text;
+  setcchar(&cell_text, text, attributes, short(pair), nullptr);
+  mvadd_wch(cell / 80, cell % 80, &cell_text);
+}
+
+void FollowResize() {
+  if (!resized) return;
+  resized = 0;
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+  redrawAll = true;
+}
+
+void PushKey(uint8_t ch, uint8_t scan) {
+  size_t needed = ch == 0 ? 2 : 1;
+  if (keyCount + needed > KeyBufferSize) return;  // a full buffer drops keys, as the BIOS does
+  keyBuffer[(keyHead + keyCount++) % KeyBufferSize] = ch;
+  if (ch == 0) keyBuffer[(keyHead + keyCount++) % KeyBufferSize] = scan;
+}
+
+// Decodes the pending bytes; answers TRUE when that brought a key or a mouse report.
+bool DecodePending(long long now) {
+  bool brought = false;
+  while (pendingLength > 0) {
+    DecodedInput input;
+    size_t used = 0;
+    DecodeResult result = DecodeInput(pending, pendingLength, &input, &used);
+    if (result == DecodeResult::NeedMore) {
+      if (now - lastByteAt < EscapePauseMs) break;
+      result = DecodeInputAfterPause(pending, pendingLength, &input, &used);
+    }
+    if (result == DecodeResult::Done) {
+      if (input.isMouse) {
+        QueueMouseReport(&mouseQueue, &mouse, input.mouse);
+      } else {
+        PushKey(input.ch, input.scan);
+      }
+      brought = true;
+    }
+    if (used == 0 || used > pendingLength) used = pendingLength;
+    memmove(pending, pending + used, pendingLength - used);
+    pendingLength -= used;
+  }
+  return brought;
+}
+
+// The terminal is gone: end as on a hang-up, which gives back what can be given back.
+void HangUp() { raise(SIGHUP); }
+
+}  // namespace
+
+bool StartTerminal() {
+  if (tcgetattr(STDIN_FILENO, &originalModes) == 0) haveOriginalModes = true;
+  InstallSignalHandlers();
+  ChooseCharacterSet();
+  session = newterm(nullptr, stdout, stdin);
+  if (session == nullptr) {
+    const char* type = getenv("TERM");
+    fprintf(stderr, "tarvset: cannot drive a terminal of type \"%s\"\n", type != nullptr ? type : "");
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  // Ctrl+C and Ctrl+\ still end the program (and the handlers give the terminal back); a
+  // DOS program cannot be suspended, so Ctrl+Z is a key.
+  struct termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
+  if (getenv("NO_COLOR") == nullptr || getenv("NO_COLOR")[0] == '\0') StartColours();
+  const char* mouseKey = Capability("kmous");
+  reportsMouse = mouseKey != nullptr && mouseKey[0] != '\0';
+
+  restoreLength = 0;
+  AppendRestore("\030");  // cancels an escape sequence cut short by the signal
+  if (reportsMouse) AppendRestore(MouseOff);
+  AppendRestore(Capability("sgr0"));
+  AppendRestore(Capability("cnorm"));
+  AppendRestore(Capability("rmcup"));
+
+  erase();
+  refresh();
+  if (reportsMouse) WriteAll(MouseOn, sizeof MouseOn - 1);
+  redrawAll = true;
+  shownCursorVisibility = -1;
+  started = true;
+  return true;
+}
+
+void StopTerminal() {
+  if (!started) return;
+  started = false;
+  if (reportsMouse) WriteAll(MouseOff, sizeof MouseOff - 1);
+  if (shownCursorVisibility != 1) curs_set(1);
+  endwin();
+  if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+  delscreen(session);
+  session = nullptr;
+}
+
+bool TerminalReportsMouse() { return reportsMouse; }
+
+void TerminalRefresh() {
+  if (!started) return;
+  FollowResize();
+  Palette palette = VideoModeInUse() == 7 ? Palette::Monochrome : terminalPalette;
+  if (palette != shownPalette) redrawAll = true;
+  const uint8_t* page = DisplayedPageCells();
+  size_t count;
+  if (redrawAll) {
+    for (size_t cell = 0; cell < ScreenCells; ++cell) changed[cell] = uint16_t(cell);
+    count = ScreenCells;
+  } else {
+    count = ChangedCells(shown, page, changed);
+  }
+  for (size_t i = 0; i < count; ++i) DrawCell(changed[i], page, palette);
+  memcpy(shown, page, ScreenBytes);
+  redrawAll = false;
+  shownPalette = palette;
+
+  uint8_t row, column;
+  uint16_t shape;
+  DisplayedCursor(&row, &column, &shape);
+  CursorLook look = CursorLookOfShape(shape);
+  int visibility = look == CursorLook::Hidden ? 0 : look == CursorLook::Underline ? 1 : 2;
+  move(row < 25 ? row : 24, column < 80 ? column : 79);
+  if (visibility != shownCursorVisibility) {
+    // A terminal without a block cursor shows its ordinary one.
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    shownCursorVisibility = visibility;
+  }
+  refresh();
+}
+
+void PumpInput(int milliseconds) {
+  long long deadline = NowMs() + milliseconds;
+  for (;;) {
+    long long now = NowMs();
+    long long wait = deadline - now;
+    if (pendingLength > 0) {
+      long long pauseEnds = lastByteAt + EscapePauseMs;
+      if (pauseEnds - now < wait) wait = pauseEnds - now;
+    }
+    if (wait < 0) wait = 0;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&input, 1, int(wait));
+    now = NowMs();
+    if (ready > 0 && pendingLength < sizeof pending) {
+      size_t room = sizeof pending - pendingLength;
+      ssize_t got = read(STDIN_FILENO, pending + pendingLength, room);
+      if (got > 0) {
+        pendingLength += size_t(got);
+        lastByteAt = now;
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        HangUp();
+      }
+    }
+    if (DecodePending(now) || now >= deadline) return;
+  }
+}
+
+bool KeyWaiting() { return keyCount > 0; }
+
+uint8_t TakeKeyByte() {
+  if (keyCount == 0) return 0;
+  uint8_t byte = keyBuffer[keyHead];
+  keyHead = (keyHead + 1) % KeyBufferSize;
+  --keyCount;
+  return byte;
+}
+
+bool MouseReportWaiting() { return mouseQueue.count > 0; }
+
+MouseState TakeMouseState() {
+  TakeMouseReports(&mouseQueue, &mouse);
+  return mouse;
+}
+
+void ResetMouseState() {
+  mouseQueue.head = mouseQueue.count = 0;
+  mouse = MouseState{0, 320, 96};
+}
+
+void SetMousePosition(uint16_t x, uint16_t y) {
+  // The driver keeps the pointer on the screen and, in text mode, on a cell's corner.
+  mouse.x = uint16_t((x > 632 ? 632 : x) & ~7u);
+  mouse.y = uint16_t((y > 192 ? 192 : y) & ~7u);
+}
