@@ -109,16 +109,23 @@ static bool AppendToTail(uint16_t* length, const char* text) {
   return true;
 }
 
+const uint8_t* LastCommandTail() {
+  return CommandTail;
+}
+
 bool RunCommand(const char* command, const char* arguments) {
-  if (CommandInterpreterPath[0] == 0) {
-    return false;
-  }
   uint16_t length = 0;
-  if (!AppendToTail(&length, " /C ") || !AppendToTail(&length, command) ||
-      !AppendToTail(&length, " ") || !AppendToTail(&length, arguments)) {
+  bool fits = AppendToTail(&length, " /C ") && AppendToTail(&length, command) &&
+              AppendToTail(&length, " ") && AppendToTail(&length, arguments);
+  if (!fits) {
+    CommandTail[0] = 0;
+    CommandTail[1] = '\r';
     return false;
   }
   CommandTail[0] = static_cast<uint8_t>(length);
   CommandTail[1 + length] = '\r';
+  if (CommandInterpreterPath[0] == 0) {
+    return false;
+  }
   return ExecProgram(CommandInterpreterPath, 0, CommandTail, FirstFcb, SecondFcb) == 0;
 }

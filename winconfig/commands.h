@@ -7,6 +7,10 @@ extern char CommandInterpreterPath[128];
 // Finds the command interpreter in the environment; builds the default control blocks.
 void StartCommandExecution();
 
+// The tail that RunCommand built last: count byte, text, CR. Count 0 after a refused
+// command. For diagnostics and tests; it changes with every call.
+const uint8_t* LastCommandTail();
+
 // Runs " /C " command " " arguments through the interpreter and waits for it. TRUE when
 // DOS loaded and ran the interpreter; FALSE when it refused, or when the tail would pass
 // 126 characters (then nothing is run). The command's own outcome is not known.

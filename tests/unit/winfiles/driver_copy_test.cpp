@@ -1,0 +1,266 @@
+#include <errno.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_platform.h"
+#include "winconfig/commands.h"
+#include "winconfig/driver_copy.h"
+#include "winfiles_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string NewDriver = "new driver, Tarvicor+, version 2";
+const std::string FormerDriver = "former driver";
+const std::string FormerBackup = "first driver of all";
+
+// The diskette is A:, the installer A:\TARVSET.EXE, Windows C:\WINDOWS.
+class DriverCopy : public WinFilesTest {
+ protected:
+  void SetUp() override {
+    WinFilesTest::SetUp();
+    diskette_ = MapExtraDrive('A');
+    WriteDiskette("TMOUSE.DRV", NewDriver);
+    TestSetProgramPath("A:\\TARVSET.EXE");
+    MakeWindowsDir();
+  }
+  void WriteDiskette(const std::string& name, const std::string& bytes) {
+    std::ofstream(diskette_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string diskette_;
+};
+
+const std::string RenameDriver = " /C ren C:\\WINDOWS\\system\\tmouse.drv  tmouse.old > nul";
+const std::string CopyFromA = " /C copy A:\\TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul";
+
+TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
+  struct Case {
+    const char* name;
+    bool driverBefore, backupBefore;
+    std::string backupAfter;  // empty: none
+    Strings commands;
+  } cases[] = {
+      {"neither", false, false, "", {CopyFromA}},
+      {"driver only", true, false, FormerDriver, {RenameDriver, CopyFromA}},
+      {"driver and backup", true, true, FormerBackup, {CopyFromA}},
+      {"backup only", false, true, FormerBackup, {CopyFromA}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.OLD"));
+    if (c.driverBefore) Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+    if (c.backupBefore) Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
+    ForgetCommands();
+    EXPECT_TRUE(CopyDriver("C:\\WINDOWS")) << c.name;
+    EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver) << c.name;
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"), !c.backupAfter.empty()) << c.name;
+    if (!c.backupAfter.empty()) {
+      EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.OLD"), c.backupAfter) << c.name;
+    }
+    EXPECT_EQ(Commands(), c.commands) << c.name;
+  }
+}
+
+TEST_F(DriverCopy, MissingSourceRunsNothing) {
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+  std::filesystem::remove(diskette_ + "/TMOUSE.DRV");
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
+}
+
+// Without a usable program path the source is looked for in the current directory.
+TEST_F(DriverCopy, SourceFromTheCurrentDirectoryWithoutProgramDirectory) {
+  Write("TMOUSE.DRV", NewDriver + " from C");
+  for (const char* programPath : {"", "\\TARVSET.EXE", "TARVSET.EXE"}) {
+    TestSetProgramPath(programPath);
+    ForgetCommands();
+    EXPECT_TRUE(CopyDriver("C:\\WINDOWS")) << programPath;
+    EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver + " from C") << programPath;
+    ASSERT_FALSE(Commands().empty()) << programPath;
+    EXPECT_EQ(Commands().back(),
+              " /C copy TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul") << programPath;
+  }
+}
+
+TEST_F(DriverCopy, SourceBesideAProgramInAFolder) {
+  std::filesystem::create_directories(diskette_ + "/INSTALL");
+  WriteDiskette("INSTALL/TMOUSE.DRV", NewDriver + " in a folder");
+  TestSetProgramPath("A:\\INSTALL\\TARVSET.EXE");
+  EXPECT_TRUE(CopyDriver("C:\\WINDOWS"));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver + " in a folder");
+  EXPECT_EQ(Commands().back(),
+            " /C copy A:\\INSTALL\\TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul");
+}
+
+// A copy that DOS refuses leaves the former driver in place: that is no installed driver.
+TEST_F(DriverCopy, FailedCopyAnswersFalse) {
+  Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+  SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", true);
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+  EXPECT_EQ(Commands(), Strings{CopyFromA});
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+}
+
+// The copy fails half-way (its first read or write); whatever driver is left in SYSTEM is
+// not the source.
+TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
+  struct Case {
+    const char* name;
+    HostOperation operation;
+    int error;
+    bool driverBefore, backupBefore;
+  } cases[] = {
+      {"disk full, no driver before", HostOperation::Write, ENOSPC, false, false},
+      {"disk full, former driver renamed", HostOperation::Write, ENOSPC, true, false},
+      {"disk full over the former driver", HostOperation::Write, ENOSPC, true, true},
+      {"read fault over the former driver", HostOperation::Read, EIO, true, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.OLD"));
+    if (c.driverBefore) Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+    if (c.backupBefore) Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
+    ForgetCommands();
+    bool failed = false;
+    InjectFault([&c, &failed](HostOperation operation, const std::string& tail) {
+      if (failed || operation != c.operation || tail != CopyFromA) return 0;
+      failed = true;
+      return c.error;
+    });
+    EXPECT_FALSE(CopyDriver("C:\\WINDOWS")) << c.name;
+    EXPECT_TRUE(failed) << c.name;
+    InjectFault(nullptr);
+  }
+}
+
+// No copy ran at all: the former driver is still there, but it is not the source.
+TEST_F(DriverCopy, InterpreterThatCannotBeLoadedAnswersFalse) {
+  Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+  static const char* const environment[] = {"COMSPEC=C:\\DOS\\SHELL.EXE", nullptr};
+  TestSetEnvironment(environment);
+  StartCommandExecution();
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+}
+
+TEST_F(DriverCopy, NoSystemFolderAnswersFalse) {
+  std::filesystem::remove_all(Host("WINDOWS/SYSTEM"));
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+}
+
+// A distribution diskette may carry its files read-only.
+TEST_F(DriverCopy, ReadOnlySourceIsCopied) {
+  std::filesystem::permissions(diskette_ + "/TMOUSE.DRV", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(CopyDriver("C:\\WINDOWS"));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver);
+}
+
+using CommitWorkFiles_ = WinFilesTest;
+
+const std::string NewSetup = "[pointing.device]\r\ntmouse = tmouse.drv\r\n\x1a";
+const std::string NewSystem = "[boot]\r\nmouse.drv=tmouse.drv\r\n\x1a";
+
+TEST_F(CommitWorkFiles_, ReplacesBothFilesByTheirWorkFiles) {
+  MakeWindowsDir();
+  Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  CommitWorkFiles("C:\\WINDOWS", true);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), NewSetup);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
+  EXPECT_EQ(Commands(), (Strings{
+                            " /C del C:\\WINDOWS\\system\\setup.inf > nul",
+                            " /C ren C:\\WINDOWS\\SYSTEM\\SETUP.TVB setup.inf > nul",
+                            " /C del C:\\WINDOWS\\system.ini > nul",
+                            " /C ren C:\\WINDOWS\\SYSTEM.TVB system.ini > nul",
+                        }));
+}
+
+TEST_F(CommitWorkFiles_, WithoutSetupInfLeavesItsFilesAlone) {
+  MakeWindowsDir();
+  std::string setup = Read("WINDOWS/SYSTEM/SETUP.INF");
+  Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  CommitWorkFiles("C:\\WINDOWS", false);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), setup);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.TVB"), NewSetup);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_EQ(Commands(), (Strings{
+                            " /C del C:\\WINDOWS\\system.ini > nul",
+                            " /C ren C:\\WINDOWS\\SYSTEM.TVB system.ini > nul",
+                        }));
+}
+
+TEST_F(CommitWorkFiles_, KeepsTheCurrentFileWhenItsWorkFileIsNotComplete) {
+  struct Case {
+    const char* name;
+    bool present;
+    std::string bytes;
+  } cases[] = {
+      {"missing", false, ""},
+      {"empty", true, ""},
+      {"cut short", true, "[boot]\r\nmouse.drv=tmo"},
+      {"1Ah not at the end", true, "[boot]\r\n\x1a" "mouse"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Host("WINDOWS"));
+    MakeWindowsDir();
+    std::string setup = Read("WINDOWS/SYSTEM/SETUP.INF");
+    std::string system = Read("WINDOWS/SYSTEM.INI");
+    // One pair broken, the other complete: only the complete one is replaced.
+    if (c.present) Write("WINDOWS/SYSTEM.TVB", c.bytes);
+    Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
+    CommitWorkFiles("C:\\WINDOWS", true);
+    EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), system) << c.name;
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM.TVB"), c.present) << c.name;
+    EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), NewSetup) << c.name;
+
+    std::filesystem::remove_all(Host("WINDOWS"));
+    MakeWindowsDir();
+    if (c.present) Write("WINDOWS/SYSTEM/SETUP.TVB", c.bytes);
+    Write("WINDOWS/SYSTEM.TVB", NewSystem);
+    CommitWorkFiles("C:\\WINDOWS", true);
+    EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), setup) << c.name;
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/SETUP.TVB"), c.present) << c.name;
+    EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem) << c.name;
+  }
+}
+
+using DiscardCommands = WinFilesTest;
+
+TEST_F(DiscardCommands, RemoveTheWorkFiles) {
+  MakeWindowsDir();
+  Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  DiscardSetupWorkFile("C:\\WINDOWS");
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
+  EXPECT_TRUE(Exists("WINDOWS/SYSTEM.TVB"));
+  DiscardSystemWorkFile("C:\\WINDOWS");
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
+  EXPECT_EQ(Commands(), (Strings{
+                            " /C del C:\\WINDOWS\\SYSTEM\\SETUP.TVB > NUL",
+                            " /C del C:\\WINDOWS\\SYSTEM.TVB > NUL",
+                        }));
+}
+
+// The edit passes work on the directory's first 62 characters, and so do their discards.
+TEST_F(DiscardCommands, UseTheFirst62CharactersOfTheDirectory) {
+  std::string first62 = "C:\\" + std::string(59, 'W');
+  std::string directory = first62 + "\\MORE";
+  DiscardSetupWorkFile(directory.c_str());
+  EXPECT_EQ(LastTailText(), " /C del " + first62 + "\\SYSTEM\\SETUP.TVB > NUL");
+  DiscardSystemWorkFile(directory.c_str());
+  EXPECT_EQ(LastTailText(), " /C del " + first62 + "\\SYSTEM.TVB > NUL");
+}
+
+}  // namespace
