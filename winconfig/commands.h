@@ -2,6 +2,9 @@
 // DOS commands run through the command interpreter named by COMSPEC.
 #include <stdint.h>
 
+// COMSPEC's value, or "COMMAND.COM" (current directory) when the environment has none.
+// Empty when the value does not fit: a cut path could name another program, so nothing is
+// loaded then and RunCommand answers FALSE.
 extern char CommandInterpreterPath[128];
 
 // Finds the command interpreter in the environment; builds the default control blocks.

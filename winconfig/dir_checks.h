@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 // 0 usable; 1 cannot be made the current directory; 2 no WIN.INI; 3 no SYSTEM\SETUP.INF.
+// The current directory of the current drive, and of a drive the text names, are put back.
 uint16_t CheckWindowsDir(const char* windowsDir);
 // 0 SYSTEM.INI and SYSTEM\SETUP.INF exist and are writable; 1 one is missing; 2 one is
 // read-only. SYSTEM.INI is tested first.

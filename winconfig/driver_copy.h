@@ -2,8 +2,10 @@
 // The driver copy and the replacement of the Windows files by their work files.
 
 // Copies TMOUSE.DRV from beside the program into SYSTEM, keeping an older driver as
-// tmouse.old unless one exists. FALSE when the source is not there, or when the installed
-// driver is not there with the source's size after the copy.
+// tmouse.old unless one exists. FALSE when the source is not there (then no command runs),
+// or when the installed driver is not there with the source's size after the copy. A
+// source that DOS will not open for writing gives no size: then any non-empty driver
+// counts.
 bool CopyDriver(const char* windowsDir);
 
 // Replaces SYSTEM.INI by SYSTEM.TVB, and first SYSTEM\SETUP.INF by SYSTEM\SETUP.TVB when
