@@ -274,6 +274,19 @@ uint16_t DosCloseFile(uint16_t handle) {
   return failed ? DosErrorAccessDenied : DosErrorNone;
 }
 
+uint16_t DosDiscardFile(uint16_t handle) {
+  DosFile* file = FileOf(handle);
+  if (file == nullptr) return DosErrorInvalidHandle;
+  uint16_t error = DosErrorNone;
+  if (!file->device) {
+    HostClose(file->fd);
+    const std::string& doomed = file->workPath.empty() ? file->hostPath : file->workPath;
+    if (HostRemove(doomed) != 0) error = DosErrorOf(errno);
+  }
+  *file = DosFile();
+  return error;
+}
+
 void CloseAllDosHandles() {
   for (uint16_t handle = FirstFileHandle; handle < HandleCount; ++handle)
     if (files[handle].used) DosCloseFile(handle);

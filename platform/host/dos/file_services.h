@@ -9,6 +9,9 @@ enum class DosAccess : uint8_t { Read, Write, ReadWrite };
 
 // 3Dh with the access code in AL; DosOpenFile is DosAccess::ReadWrite.
 uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle);
+// Closes a handle whose file must not stay: the file is removed, or, for a running
+// program's working copy, the copy is dropped and the program file stays as it was.
+uint16_t DosDiscardFile(uint16_t handle);
 // 41h: delete a file; 5 for a read-only file, a folder or a device.
 uint16_t DosDeleteFile(const char* path);
 // The delete of 41h on a file already found, status being its stat.

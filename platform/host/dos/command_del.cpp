@@ -1,0 +1,83 @@
+#include <errno.h>
+
+#include "platform/dos_errors.h"
+#include "platform/host/dos/command_interpreter.h"
+#include "platform/host/dos/dos_names.h"
+#include "platform/host/dos/dos_path.h"
+#include "platform/host/dos/file_services.h"
+#include "platform/host/dos/host_calls.h"
+
+// DOS asks before it empties a folder; with no console to answer, the answer is no.
+static void RefuseAll(const CommandOutput& output) {
+  Say(output, "All files in directory will be deleted!");
+  Say(output, "Are you sure (Y/N)?");
+}
+
+static void DeleteMatching(const DosLocation& folder, const std::string& spec,
+                           const CommandOutput& output) {
+  char pattern[DosPatternSize];
+  if (!MakeDosPattern(spec, pattern)) {
+    Say(output, "File not found");
+    return;
+  }
+  if (PatternTakesAll(pattern)) {
+    RefuseAll(output);
+    return;
+  }
+  std::vector<std::string> names;
+  if (HostListDirectory(folder.hostPath, &names) != 0) {
+    Say(output, "Path not found");
+    return;
+  }
+  bool matched = false, denied = false;
+  for (const std::string& name : names) {
+    if (!MatchesDosPattern(pattern, name)) continue;
+    std::string hostPath = folder.hostPath + (folder.hostPath.back() == '/' ? "" : "/") + name;
+    struct stat status;
+    if (HostStatus(hostPath, &status) != 0 || S_ISDIR(status.st_mode)) continue;
+    matched = true;
+    if (DeleteHostFile(hostPath, status) != DosErrorNone) denied = true;
+  }
+  if (!matched) Say(output, "File not found");
+  if (denied) Say(output, "Access denied");
+}
+
+void RunDelete(const CommandArguments& arguments, const CommandOutput& output) {
+  if (arguments.empty()) {
+    Say(output, "Required parameter missing");
+    return;
+  }
+  if (arguments.size() > 1) {
+    Say(output, "Too many parameters - " + arguments[1]);
+    return;
+  }
+  const std::string& spec = arguments[0];
+  std::string folderText, name;
+  SplitFolder(spec, &folderText, &name);
+  DosLocation folder;
+  uint16_t error = LocateDosPath(folderText.empty() ? "." : folderText.c_str(), &folder);
+  if (error == DosErrorInvalidDrive) {
+    Say(output, "Invalid drive specification");
+    return;
+  }
+  if (error != DosErrorNone || !folder.isDirectory) {
+    Say(output, "Path not found");
+    return;
+  }
+  if (name.empty() || name == ".") {
+    RefuseAll(output);
+    return;
+  }
+  if (HasWildcards(name)) {
+    DeleteMatching(folder, name, output);
+    return;
+  }
+  DosLocation file;
+  if (LocateDosPath(spec.c_str(), &file) != DosErrorNone || (!file.exists && !file.isDevice)) {
+    Say(output, "File not found");
+  } else if (file.isDirectory) {
+    RefuseAll(output);  // del of a folder is del of every file in it
+  } else if (file.isDevice || DeleteHostFile(file.hostPath, file.status) != DosErrorNone) {
+    Say(output, "Access denied");
+  }
+}
