@@ -1,0 +1,418 @@
+"""DOSBox as the real DOS of the DOS program's tests.
+
+A run gets its own folder under build/dos-runs/: the generated DOSBox configuration, a copy of
+the diskette image (drive A:), a scratch copy of sample/ (drive C:, holding WINDOWS) and the
+screenshots taken along the way. Runs that need no keys go headless (SDL's dummy video);
+runs that type go into a DOSBox window on a private Xvfb display, with xdotool. Every run is
+bounded in time and leaves nothing running.
+
+The text on the screen is read from screenshots cell by cell, against the video BIOS's own
+8x16 font, which FONTDUMP.EXE (platform/dos/testing) writes out once.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+SKIP = 77
+
+BUILD = Path(os.environ.get("TARVSET_BUILD", Path.cwd())).resolve()
+SOURCE = Path(os.environ.get("TARVSET_SOURCE", Path(__file__).resolve().parents[2])).resolve()
+DOS_DIR = BUILD / "dos"
+IMAGE = DOS_DIR / "TARVSET.IMG"
+TEST_PROGRAMS = BUILD / "dos-tests"
+RUNS = BUILD / "dos-runs"
+
+ROWS, COLUMNS = 25, 80
+CELL_WIDTH, CELL_HEIGHT = 8, 16
+
+# Debian packages, by the programs the tests call.
+PACKAGES = {"dosbox": "dosbox", "mcopy": "mtools", "mattrib": "mtools", "Xvfb": "xvfb",
+            "xdotool": "xdotool", "import": "imagemagick", "convert": "imagemagick"}
+
+
+def skip(reason):
+    print(f"skipped: {reason}")
+    sys.exit(SKIP)
+
+
+def require(*programs):
+    """Exits with the skip code unless every program is on PATH and the diskette is built."""
+    for program in ("dosbox",) + programs:
+        if shutil.which(program) is None:
+            skip(f"{program} not found (Debian package {PACKAGES.get(program, program)})")
+    if not IMAGE.exists():
+        skip(f"{IMAGE} was not built (mtools missing at configure time?)")
+
+
+def mtools(*arguments, check=True):
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    return subprocess.run(arguments, env=env, check=check, capture_output=True, timeout=60)
+
+
+def image_read(image, name, target):
+    """Copies A:\\name out of a diskette image."""
+    mtools("mcopy", "-o", "-n", "-i", str(image), f"::/{name}", str(target))
+    return Path(target).read_bytes()
+
+
+def image_delete(image, name):
+    mtools("mdel", "-i", str(image), f"::/{name}")
+
+
+def image_names(image):
+    listing = mtools("mdir", "-b", "-i", str(image), "::/").stdout.decode()
+    return sorted(line.strip().split("/")[-1] for line in listing.splitlines() if line.strip())
+
+
+class Run:
+    """One DOSBox session in its own folder: drive A: a copy of the diskette image, drive C: a
+    scratch copy of drive_c (a folder, sample/ unless told) or, with c_image, a copy of that
+    FAT image. The autoexec lines run after the drives are mounted; DOSBox exits after them."""
+
+    def __init__(self, name, commands, windowed=False, image=IMAGE, drive_c=None, c_image=None,
+                 cycles=20000):
+        self.folder = RUNS / name
+        if self.folder.exists():
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self.drive_c = self.folder / "c"
+        self.c_image = None
+        if c_image is None:
+            shutil.copytree(drive_c or SOURCE / "sample", self.drive_c)
+        else:
+            self.c_image = self.folder / "C.IMG"
+            shutil.copyfile(c_image, self.c_image)
+        self.image = self.folder / "TARVSET.IMG"
+        shutil.copyfile(image, self.image)
+        self.windowed = windowed
+        self.shots = 0
+        self.processes = []
+        self.window = None
+        self.display = None
+        config = self.folder / "dosbox.conf"
+        config.write_text(self._config(commands, cycles))
+        self.config = config
+
+    def _config(self, commands, cycles):
+        mount_c = (f'mount c "{self.drive_c}"' if self.c_image is None
+                   else f'imgmount c "{self.c_image}" -t floppy')
+        autoexec = [f'imgmount a "{self.image}" -t floppy', mount_c] + list(commands) + ["exit"]
+        return "\n".join([
+            "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
+            "[dosbox]", "machine=svga_s3", "memsize=4",
+            "[render]", "aspect=false", "scaler=none",
+            "[cpu]", "core=normal", f"cycles=fixed {cycles}",
+            "[mixer]", "nosound=true",
+            "[sblaster]", "sbtype=none", "[gus]", "gus=false",
+            "[speaker]", "pcspeaker=false", "tandy=off",
+            "[midi]", "mpu401=none",
+            "[dos]", "keyboardlayout=none",
+            "[autoexec]"] + autoexec) + "\n"
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _spawn(self, arguments, env, **kwargs):
+        log = open(self.folder / f"{Path(arguments[0]).name}.log", "wb")
+        process = subprocess.Popen(arguments, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True, **kwargs)
+        log.close()
+        self.processes.append(process)
+        return process
+
+    def start(self):
+        env = dict(os.environ, HOME=str(self.folder), SDL_AUDIODRIVER="dummy")
+        if self.windowed:
+            read_end, write_end = os.pipe()
+            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                         "-nolisten", "tcp"], env, pass_fds=(write_end,))
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                number = pipe.readline().strip()
+            if not number:
+                raise RuntimeError("Xvfb did not start")
+            self.display = f":{number}"
+            env["DISPLAY"] = self.display
+            env.pop("SDL_VIDEODRIVER", None)
+        else:
+            env["SDL_VIDEODRIVER"] = "dummy"
+            env.pop("DISPLAY", None)
+        self.env = env
+        self.dosbox = self._spawn(["dosbox", "-conf", str(self.config)], env,
+                                  cwd=str(self.folder))
+        if self.windowed:
+            found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=20)
+            self.window = found.split()[0]
+            self._x("xdotool", "windowfocus", "--sync", self.window)
+
+    def _x(self, *arguments, timeout=10):
+        return subprocess.run(arguments, env=self.env, check=True, capture_output=True,
+                              text=True, timeout=timeout).stdout
+
+    def wait_exit(self, timeout=60):
+        """TRUE when DOSBox ended by itself (the autoexec reached its exit) in time."""
+        try:
+            self.dosbox.wait(timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                process.wait(10)
+        self.processes = []
+
+    # Keys and screens, windowed runs only.
+
+    def keys(self, *names, pause=0.3):
+        """X key names (Return, Escape, Down, F1, a ...), one after another."""
+        for name in names:
+            self._x("xdotool", "key", "--clearmodifiers", name)
+            time.sleep(pause)
+
+    def screenshot(self, label):
+        """Keeps the window's picture as NN-label.png in the run's folder."""
+        self.shots += 1
+        path = self.folder / f"{self.shots:02d}-{label}.png"
+        self._x("import", "-window", self.window, str(path), timeout=20)
+        return path
+
+    def screen(self):
+        """The 25 rows of text now on the DOSBox screen (see read_screen)."""
+        path = self.folder / "current.png"
+        self._x("import", "-window", self.window, str(path), timeout=20)
+        return read_screen(path)
+
+    def wait_screen(self, number, timeout=30, label=None):
+        """Waits until screen number of the screen file is showing; then keeps a screenshot.
+        Returns the rows read."""
+        expected = screen_file_texts()[number]
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = self.screen()
+            if screen_matches(rows, expected):
+                self.screenshot(label or f"screen{number}")
+                return rows
+            if time.monotonic() > deadline or self.dosbox.poll() is not None:
+                self.screenshot(f"not-screen{number}")
+                raise AssertionError(f"screen {number} did not appear; the screen shows:\n"
+                                     + "\n".join(rows))
+            time.sleep(0.3)
+
+    def wait_text(self, text, timeout=30, label="text"):
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = self.screen()
+            if any(text in row for row in rows):
+                self.screenshot(label)
+                return rows
+            if time.monotonic() > deadline or self.dosbox.poll() is not None:
+                self.screenshot(f"no-{label}")
+                raise AssertionError(f"{text!r} did not appear; the screen shows:\n"
+                                     + "\n".join(rows))
+            time.sleep(0.3)
+
+
+def headless(name, commands, timeout=60, **kwargs):
+    """Runs the commands to their end without a window; the Run stays for its files."""
+    run = Run(name, commands, **kwargs)
+    with run:
+        if not run.wait_exit(timeout):
+            raise AssertionError(f"DOSBox run {name} did not end within {timeout} s")
+    return run
+
+
+# Reading the screen.
+
+_font = None
+
+
+def font():
+    """Glyph rows (16 bytes) to character code, from the BIOS font FONTDUMP.EXE wrote."""
+    global _font
+    if _font is None:
+        cached = RUNS / "FONT.BIN"
+        if not cached.exists():
+            run = Run("fontdump", ["c:", "FONTDUMP"])
+            shutil.copyfile(TEST_PROGRAMS / "FONTDUMP.EXE", run.drive_c / "FONTDUMP.EXE")
+            with run:
+                if not run.wait_exit(30):
+                    raise AssertionError("FONTDUMP did not end")
+            dumped = (run.drive_c / "FONT.BIN").read_bytes()
+            if len(dumped) != 4096:
+                raise AssertionError("FONTDUMP wrote no font")
+            partial = cached.with_suffix(f".{os.getpid()}")
+            partial.write_bytes(dumped)
+            partial.replace(cached)
+        data = cached.read_bytes()
+        table = {}
+        # Printable characters win over the other codes that look the same (blank, 0, FFh).
+        for code in list(range(256)) + list(range(0x20, 0x7F)):
+            table[data[code * 16:(code + 1) * 16]] = code
+        _font = table
+    return _font
+
+
+def _pixels(png):
+    ppm = subprocess.run(["convert", str(png), "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True, timeout=30).stdout
+    fields, position = [], 0
+    while len(fields) < 4:
+        while ppm[position:position + 1].isspace():
+            position += 1
+        start = position
+        while not ppm[position:position + 1].isspace():
+            position += 1
+        fields.append(ppm[start:position])
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, ppm[position + 1:]
+
+
+def read_screen(png):
+    """The text of a text-mode screenshot, as 25 strings of 80 characters (code page 437).
+    A cell whose picture is no glyph of the font (the blinking cursor over it) reads as
+    U+FFFD."""
+    glyphs = font()
+    width, height, data = _pixels(png)
+    cell_width = width // COLUMNS
+    if height != ROWS * CELL_HEIGHT or cell_width < CELL_WIDTH:
+        raise AssertionError(f"{png} is {width}x{height}, not an 80x25 text screen")
+    rows = []
+    for row in range(ROWS):
+        codes = []
+        for column in range(COLUMNS):
+            cell = []
+            for line in range(CELL_HEIGHT):
+                y = row * CELL_HEIGHT + line
+                start = (y * width + column * cell_width) * 3
+                cell.append([data[start + 3 * x:start + 3 * x + 3] for x in range(CELL_WIDTH)])
+            colours = {pixel for line in cell for pixel in line}
+            code = None
+            if len(colours) == 1:
+                code = 0x20
+            else:
+                for colour in colours:
+                    bits = bytes(sum(0x80 >> x for x, pixel in enumerate(line) if pixel == colour)
+                                 for line in cell)
+                    if bits in glyphs:
+                        code = glyphs[bits]
+                        break
+            codes.append(code)
+        rows.append("".join("\ufffd" if code is None else bytes([code]).decode("cp437")
+                            for code in codes))
+    return rows
+
+
+# The screen file, decoded, to know a screen when it shows.
+
+_screens = None
+
+
+def screen_file_texts(path=None):
+    """Screen number to its 25 rows of text as the screen file draws them (None: a cell the
+    text does not reach)."""
+    global _screens
+    if _screens is not None and path is None:
+        return _screens
+    data = (path or DOS_DIR / "TARVSET.SCR").read_bytes()
+    if data[:2] != b"\xff\xff":
+        raise AssertionError("not a screen file")
+    screens, position = {}, 3
+    for _ in range(data[2]):
+        kind, number = data[position + 1], data[position + 2]
+        position += 3 + (2 if kind == 0xFE else 0)
+        end = data.index(0, position)
+        text, cells, previous = data[position:end], [], None
+        index = 0
+        while index < len(text):
+            byte = text[index]
+            if byte == 0xFE:
+                cells.extend([previous] * text[index + 1])
+                index += 2
+                continue
+            if byte != 0x1E:
+                cells.append(byte)
+                previous = byte
+            index += 1
+        position = end + 2
+        while True:
+            separator = data[position + 6]
+            position += 7
+            if separator == 0xFF:
+                break
+        position += 1
+        cells = (cells + [None] * 2000)[:2000]
+        screens[number] = ["".join(" " if c is None else bytes([c]).decode("cp437")
+                                   for c in cells[r * 80:(r + 1) * 80]) for r in range(ROWS)]
+    if path is None:
+        _screens = screens
+    return screens
+
+
+def screen_matches(rows, expected, tolerance=8):
+    """TRUE when the screen shows the letters and digits of the expected text in all but a
+    few of their cells (the program writes values into some, a cursor blinks over one).
+    Frames are left out, so that a terminal's rendering of them does not count."""
+    differences = 0
+    for shown, wanted in zip(rows, expected):
+        shown = shown.ljust(COLUMNS)
+        for a, b in zip(shown, wanted):
+            if b.isascii() and b.isalnum() and a != b:
+                differences += 1
+    return differences <= tolerance
+
+
+def state_record(exe_bytes):
+    """The state letter and directory of the record in a program file."""
+    at = exe_bytes.index(b"APPL5")
+    record = exe_bytes[at + 5:at + 5 + 71]
+    return chr(record[0]), record[1:record.index(0, 1)].decode("ascii")
+
+
+def fat_image(path, folder, read_only=()):
+    """A 1.44 MB FAT12 image of folder's contents; names in read_only (relative, with /)
+    get the read-only attribute."""
+    path = Path(path)
+    folder = Path(folder)
+    path.unlink(missing_ok=True)
+    mtools("mformat", "-i", str(path), "-C", "-f", "1440", "::")
+    for entry in sorted(folder.rglob("*")):
+        target = "::/" + str(entry.relative_to(folder))
+        if entry.is_dir():
+            mtools("mmd", "-i", str(path), target)
+        else:
+            mtools("mcopy", "-i", str(path), str(entry), target)
+    for name in read_only:
+        mtools("mattrib", "-i", str(path), "+r", "::/" + name)
+    return path
+
+
+def fat_tree(path, target):
+    """Copies every file of a FAT image into the folder target; answers tree(target)."""
+    target = Path(target)
+    if target.exists():
+        shutil.rmtree(target)
+    target.mkdir(parents=True)
+    mtools("mcopy", "-s", "-n", "-i", str(path), "::/*", str(target))
+    return tree(target)
+
+
+def tree(folder):
+    """Relative upper-case path to content, for every file under folder."""
+    folder = Path(folder)
+    return {str(p.relative_to(folder)).upper(): p.read_bytes()
+            for p in sorted(folder.rglob("*")) if p.is_file()}

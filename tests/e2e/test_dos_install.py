@@ -1,0 +1,144 @@
+"""TARVSET.EXE in DOSBox: a first installation typed through the menus leaves the Windows
+files byte for byte as the Linux program leaves them for the same keys, with the driver
+copied and the record in the program file on the diskette saying I and the directory; a
+second start goes straight to the settings menu.
+
+DOSBox's own REN cannot rename a file on a drive other than the current one, so the runs
+start the program from C: (A:\\TARVSET); real DOS has no such limit.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import dosbox_runner as dos  # noqa: E402
+
+# Screen to wait for, then the keys typed there (X key names). The settings are all chosen
+# in their menus, so that neither program's mouse detection decides them.
+FIRST_INSTALLATION = [
+    (1, ["Return"]),             # main menu: install
+    (5, ["Return"]),             # the proposed C:\WINDOWS
+    (6, ["Return"]),             # confirmation: install now
+    ("Installation completed", ["Return"]),
+    (12, ["M"]), (13, ["Down", "Return"]),          # mouse type: the second one
+    (12, ["O"]), (14, ["Down", "Down", "Return"]),  # orientation: the third one
+    (12, ["B"]), (17, ["Return"]),                  # buttons: two
+    (12, ["F"]),                                    # finish
+]
+TMUX_KEYS = {"Return": "Enter", "Down": "Down", "Escape": "Escape"}
+
+
+def dos_run(run, steps):
+    for step, keys in steps:
+        if isinstance(step, int):
+            run.wait_screen(step, label=f"screen{step}")
+        else:
+            run.wait_text(step, label="progress")
+        run.keys(*keys)
+
+
+class Tmux:
+    """The Linux program in an 80x25 tmux window on a private server."""
+
+    def __init__(self, folder, program, drive_c):
+        self.socket = f"tarvset-dos-{os.getpid()}"
+        self.ended = folder / "ended"
+        command = f"TERM=xterm {program}; touch {self.ended}"
+        self._tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", str(drive_c), command)
+
+    def _tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
+                              capture_output=True, text=True, timeout=10).stdout
+
+    def rows(self):
+        return self._tmux("capture-pane", "-p").splitlines()
+
+    def wait(self, step, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            rows = self.rows()
+            if isinstance(step, int):
+                if dos.screen_matches(rows, dos.screen_file_texts()[step]):
+                    return
+            elif any(step in row for row in rows):
+                return
+            time.sleep(0.2)
+        raise AssertionError(f"Linux program: {step} did not appear:\n" + "\n".join(self.rows()))
+
+    def keys(self, *names):
+        for name in names:
+            self._tmux("send-keys", TMUX_KEYS.get(name, name))
+            time.sleep(0.1)
+
+    def wait_end(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not self.ended.exists():
+            if time.monotonic() > deadline:
+                raise AssertionError("the Linux program did not end")
+            time.sleep(0.2)
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+
+
+def linux_run(name, steps):
+    """The Linux program from a copy of build/diskette on a fresh copy of sample/ as C:."""
+    folder = dos.RUNS / name
+    if folder.exists():
+        shutil.rmtree(folder)
+    diskette = folder / "diskette"
+    shutil.copytree(dos.BUILD / "diskette", diskette)
+    drive_c = folder / "c"
+    shutil.copytree(dos.SOURCE / "sample", drive_c)
+    terminal = Tmux(folder, diskette / "tarvset", drive_c)
+    try:
+        for step, keys in steps:
+            terminal.wait(step)
+            terminal.keys(*keys)
+        terminal.wait_end()
+    finally:
+        terminal.close()
+    return drive_c
+
+
+class DosInstallation(unittest.TestCase):
+    def test_first_installation_then_settings_at_the_second_start(self):
+        with dos.Run("install-first", ["c:", "A:\\TARVSET"], windowed=True) as first:
+            dos_run(first, FIRST_INSTALLATION)
+            self.assertTrue(first.wait_exit(30), "TARVSET did not return to DOS")
+        installed = dos.tree(first.drive_c / "WINDOWS")
+
+        expected = dos.tree(linux_run("install-first-linux", FIRST_INSTALLATION) / "WINDOWS")
+        self.assertEqual(sorted(installed), sorted(expected))
+        for name in expected:
+            self.assertEqual(installed[name], expected[name], name)
+        self.assertEqual(installed["SYSTEM/TMOUSE.DRV"], (dos.DOS_DIR / "TMOUSE.DRV").read_bytes())
+        self.assertNotIn("SYSTEM.TVB", installed)
+
+        exe = dos.image_read(first.image, "TARVSET.EXE", first.folder / "TARVSET.EXE")
+        self.assertEqual(dos.state_record(exe), ("I", "C:\\WINDOWS"))
+        self.assertEqual(exe.count(b"APPL5"), 1)
+        self.assertEqual(len(exe), (dos.DOS_DIR / "TARVSET.EXE").stat().st_size)
+
+        # The recorded installation is found again: no main menu, the settings menu at once.
+        with dos.Run("install-second", ["c:", "A:\\TARVSET"], windowed=True, image=first.image,
+                     drive_c=first.drive_c) as second:
+            second.wait_screen(12, label="settings-at-start")
+            second.keys("F")
+            self.assertTrue(second.wait_exit(30), "TARVSET did not return to DOS")
+        # Leaving with the same values writes the same section again.
+        self.assertEqual(dos.tree(second.drive_c / "WINDOWS"), installed)
+        exe = dos.image_read(second.image, "TARVSET.EXE", second.folder / "TARVSET.EXE")
+        self.assertEqual(dos.state_record(exe), ("I", "C:\\WINDOWS"))
+
+
+if __name__ == "__main__":
+    dos.require("Xvfb", "xdotool", "import", "convert", "mcopy", "tmux")
+    if not (dos.BUILD / "diskette" / "tarvset").exists():
+        dos.skip("the Linux program build/diskette/tarvset was not built")
+    unittest.main()
