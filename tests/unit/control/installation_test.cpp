@@ -208,10 +208,11 @@ TEST_F(Installation, RetypingKeepsTheTypedTextAndEscapeProposesTheDefaultAgain) 
 }
 
 TEST_F(Installation, ShellCharactersInTheDirectoryOnlyFailTheCheck) {
+  // Blanks and ';' the field refuses; what it takes names a directory and nothing else.
   EnterDirectory("C:\\WIN$(TOUCH X)`&;");
   EXPECT_FALSE(Run());
   EXPECT_TRUE(Shows(18, DirectoryRow));
-  EXPECT_EQ(Row(9).substr(3, 19), "C:\\WIN$(TOUCH X)`&;");
+  EXPECT_EQ(Row(9).substr(3, 18), "C:\\WIN$(TOUCHX)`& ");
   EXPECT_FALSE(fs::exists(drive / "X"));
   EXPECT_FALSE(fs::exists("X"));
 }

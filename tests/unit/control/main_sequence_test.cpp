@@ -24,16 +24,16 @@ TEST_F(MainSequence, MissingScreenFileGivesTheFloppyReport) {
 
   fs::remove(diskette / "TARVSET.SCR");
   EXPECT_FALSE(Run());
-  EXPECT_EQ(Row(2).substr(0, 21), "TARVSET - version 1.0");
-  EXPECT_EQ(Row(5).substr(0, 44), "ERROR REPORT - Your floppy has been corrupted");
-  EXPECT_EQ(Row(6).substr(0, 42), "               Please use your backup copy");
-  EXPECT_EQ(Row(7).substr(0, 45), "               Press any key to return to DOS");
+  EXPECT_EQ(Row(2).substr(0, sizeof("TARVSET - version 1.0") - 1), "TARVSET - version 1.0");
+  EXPECT_EQ(Row(5).substr(0, sizeof("ERROR REPORT - Your floppy has been corrupted") - 1), "ERROR REPORT - Your floppy has been corrupted");
+  EXPECT_EQ(Row(6).substr(0, sizeof("               Please use your backup copy") - 1), "               Please use your backup copy");
+  EXPECT_EQ(Row(7).substr(0, sizeof("               Press any key to return to DOS") - 1), "               Press any key to return to DOS");
 }
 
 TEST_F(MainSequence, ReadOnlyScreenFileGivesTheFloppyReport) {
   fs::permissions(diskette / "TARVSET.SCR", fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_FALSE(Run());
-  EXPECT_EQ(Row(5).substr(0, 44), "ERROR REPORT - Your floppy has been corrupted");
+  EXPECT_EQ(Row(5).substr(0, sizeof("ERROR REPORT - Your floppy has been corrupted") - 1), "ERROR REPORT - Your floppy has been corrupted");
 }
 
 TEST_F(MainSequence, DamagedScreenFileGivesTheBinaryReport) {
@@ -42,8 +42,8 @@ TEST_F(MainSequence, DamagedScreenFileGivesTheBinaryReport) {
   Write(diskette / "TARVSET.SCR", file);
   const std::string program = Read(diskette / "TARVSET");
   EXPECT_FALSE(Run());
-  EXPECT_EQ(Row(5).substr(0, 46), "ERROR REPORT - A binary file has been corrupted");
-  EXPECT_EQ(Row(7).substr(0, 45), "               Press any key to return to DOS");
+  EXPECT_EQ(Row(5).substr(0, sizeof("ERROR REPORT - A binary file has been corrupted") - 1), "ERROR REPORT - A binary file has been corrupted");
+  EXPECT_EQ(Row(7).substr(0, sizeof("               Press any key to return to DOS") - 1), "               Press any key to return to DOS");
   EXPECT_EQ(CursorRow(), 8);
   TestPushKey('x');
   ASSERT_TRUE(Run());
@@ -57,7 +57,7 @@ TEST_F(MainSequence, WithoutAMouseScreen16EndsTheRunWritingNothing) {
     EXPECT_FALSE(Run());
     EXPECT_TRUE(Shows(16));
     const std::string program = Read(diskette / "TARVSET");
-    TestPushKey('\r');
+    Menu("\r");
     ASSERT_TRUE(Run());
     EXPECT_EQ(Read(diskette / "TARVSET"), program);
   }
@@ -72,7 +72,7 @@ TEST_F(MainSequence, ScreenFileNameIsCutAtTheFirstDot) {
 
   TestSetProgramPath("");  // a DOS that gives no path: ".SCR" cannot be opened
   EXPECT_FALSE(Run());
-  EXPECT_EQ(Row(5).substr(0, 44), "ERROR REPORT - Your floppy has been corrupted");
+  EXPECT_EQ(Row(5).substr(0, sizeof("ERROR REPORT - Your floppy has been corrupted") - 1), "ERROR REPORT - Your floppy has been corrupted");
 }
 
 TEST_F(MainSequence, ExitRestoresTheDisplay) {

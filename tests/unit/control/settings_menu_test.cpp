@@ -24,10 +24,16 @@ class SettingsMenuTest : public InstallerTest {
   void SetUp() override {
     InstallerTest::SetUp();
     fs::copy_file(diskette / "TMOUSE.DRV", windows / "SYSTEM" / "TMOUSE.DRV");
+    SetRecord('I', "C:\\WINDOWS");
+  }
+
+  // Every run starts from the installed SYSTEM.INI: a run stopped inside the menu leaves
+  // the section's header alone, as the program file's run would.
+  bool Run() {
     Write(windows / "SYSTEM.INI",
           Ini("[boot]\nmouse.drv=tmouse.drv\n[boot.description]\nmouse.drv=Tarvicor +\n\n"
               "[Tarvmouse]\nTYPE=2\nPORT=2\nBUTTONS=2\nORIENTATION=4\n") + "\x1a");
-    SetRecord('I', "C:\\WINDOWS");
+    return InstallerTest::Run();
   }
 
   // The value column: two right of the first ':' on row 17.
@@ -35,8 +41,9 @@ class SettingsMenuTest : public InstallerTest {
     const std::string label = Row(17);
     const size_t colon = label.find(':');
     EXPECT_NE(colon, std::string::npos);
+    // The value ends where the blank gap before the frame begins.
     const std::string text = Row(row).substr(colon + 2);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return text.substr(0, text.find("  "));
   }
 
   std::string Section() const {
