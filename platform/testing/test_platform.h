@@ -19,8 +19,9 @@ void TestPushMouse(uint16_t buttons, uint16_t column, uint16_t row);  // cell co
 // A moment without input: the next keyboard or mouse poll takes it and sees nothing new.
 // It separates keys typed ahead (which a menu discards) from keys typed later.
 void TestPushPause();
-// Events of the script not yet taken.
+// Events of the script not yet taken, and dropping them.
 int TestEventsLeft();
+void TestDropScript();
 
 // Runs procedure until it returns, the program ends (DosExit, RuntimeError), or the core
 // waits for input after the script is used up. Answers TRUE when it returned normally.

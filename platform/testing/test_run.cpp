@@ -106,3 +106,8 @@ void TestPushMouse(uint16_t buttons, uint16_t column, uint16_t row) {
 void TestPushPause() { script.push_back({ScriptEventKind::Pause, 0, 0, 0, 0, 0}); }
 
 int TestEventsLeft() { return int(script.size()); }
+
+void TestDropScript() {
+  script.clear();
+  idlePolls = 0;
+}

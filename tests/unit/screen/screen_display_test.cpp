@@ -18,7 +18,7 @@ constexpr uint16_t Up = 0x100 | ScanUp, Down = 0x100 | ScanDown, Left = 0x100 | 
 
 // Keys typed while the menu runs: the pause ends the menu's discarding of keys typed ahead.
 void PushKeys(const std::vector<uint16_t>& keys) {
-  TestPushPause();
+  if (!keys.empty()) TestPushPause();
   for (uint16_t key : keys) {
     if (key > 0xFF) TestPushKey(0, uint8_t(key));
     else TestPushKey(uint8_t(key));
@@ -63,12 +63,16 @@ class MenuTest : public ScreenTest {
   }
   void SetUp() override { StartMenus(false); }
 
-  // The menu's answer, or -1 when it did not return (the run's ending tells why).
+  // The menu's answer, or -1 when it did not return (the run's ending tells why). A menu
+  // that answers before its script is used up fails the test, and the rest is dropped so
+  // that it cannot feed the next case.
   int Run(uint16_t screen, uint16_t initial) {
     uint16_t result = 0;
     ShowScreen(screen);
-    if (!TestRun([&] { result = SelectFromMenu(screen, initial); })) return -1;
-    return result;
+    bool returned = TestRun([&] { result = SelectFromMenu(screen, initial); });
+    EXPECT_EQ(TestEventsLeft(), 0) << "the menu answered early";
+    TestDropScript();
+    return returned ? result : -1;
   }
 };
 
@@ -94,7 +98,6 @@ TEST_F(MenuTest, ListKeys) {
   for (const Case& c : cases) {
     PushKeys(c.keys);
     EXPECT_EQ(Run(ListScreen, c.initial), c.result) << c.initial << ": " << KeysText(c.keys);
-    EXPECT_EQ(TestEventsLeft(), 0) << KeysText(c.keys);
   }
 }
 
@@ -166,11 +169,13 @@ TEST_F(MenuTest, AttributesWhileRunningAndAfterReturn) {
   EXPECT_EQ(TestScreenAttr(50, 11), 0x1F);
 
   struct Case {
+    uint16_t initial;
+    std::vector<uint16_t> keys;
     uint16_t chosen, row;
-  } cases[] = {{2, 11}, {3, 12}};
+  } cases[] = {{2, {Enter}, 2, 11}, {3, {Enter}, 3, 12}, {1, {Down, Down, Up, Enter}, 2, 11}};
   for (const Case& c : cases) {
-    PushKeys({Enter});
-    EXPECT_EQ(Run(ListScreen, c.chosen), c.chosen);
+    PushKeys(c.keys);
+    EXPECT_EQ(Run(ListScreen, c.initial), c.chosen);
     EXPECT_TRUE(RowHasAttr(c.row, 30, 49, 0x1F)) << c.chosen;  // hot-key cell in the bar too
     for (const ItemBytes& item : kListItems)
       if (item.row != c.row || item.hotKeyColumn > 49) {  // item 3's lies outside its bar
@@ -202,7 +207,8 @@ TEST_F(MouseMenuTest, PressDragAndRelease) {
       {"hover highlights without choosing", {{0, 40, 11}}, {Enter}, 2},
       {"release outside goes on", {{1, 35, 11}, {1, 35, 12}, {1, 50, 12}, {0, 50, 12}}, {Enter}, 3},
       {"press outside does nothing", {{1, 5, 20}, {0, 5, 20}}, {Enter}, 1},
-      {"press beside a bar does nothing", {{4, 29, 11}, {0, 29, 11}}, {Enter}, 1},
+      {"press left of a bar does nothing", {{4, 29, 11}, {0, 29, 11}}, {Enter}, 1},
+      {"press right of a bar does nothing", {{1, 50, 11}, {0, 50, 11}}, {Enter}, 1},
   };
   for (const Case& c : cases) {
     for (const auto& m : c.mouse) TestPushMouse(m[0], m[1], m[2]);
