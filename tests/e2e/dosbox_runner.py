@@ -247,7 +247,7 @@ def font():
     if _font is None:
         cached = RUNS / "FONT.BIN"
         if not cached.exists():
-            run = Run("fontdump", ["c:", "FONTDUMP"])
+            run = Run(f"fontdump-{os.getpid()}", ["c:", "FONTDUMP"])
             shutil.copyfile(TEST_PROGRAMS / "FONTDUMP.EXE", run.drive_c / "FONTDUMP.EXE")
             with run:
                 if not run.wait_exit(30):

@@ -1,0 +1,51 @@
+"""The DOS platform's services in DOSBox, one by one, through SELFTEST.EXE
+(platform/dos/testing): files, directories, the environment and program path, the program
+execution, video memory, the heap's exhaustion ending in the run-time error, and the exit
+hook that resets the mouse however the program ends."""
+
+import shutil
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import dosbox_runner as dos  # noqa: E402
+
+
+class DosPlatform(unittest.TestCase):
+    def test_services_heap_overflow_and_exit_hook(self):
+        content = dos.RUNS / "platform-c"
+        if content.exists():
+            shutil.rmtree(content)
+        (content / "SUB").mkdir(parents=True)
+        (content / "SUB" / "KEEP.TXT").write_bytes(b"keep\r\n")
+        (content / "READONLY.TXT").write_bytes(b"read only\r\n")
+        shutil.copyfile(dos.TEST_PROGRAMS / "SELFTEST.EXE", content / "SELFTEST.EXE")
+        c_image = dos.fat_image(dos.RUNS / "platform-c.img", content, read_only=["READONLY.TXT"])
+        commands = ["c:", "SELFTEST > C:\\OUT.TXT", "if errorlevel 1 echo 1 > C:\\CODE.TXT",
+                    "pause", "SELFTEST MOUSE > C:\\MOUSE.TXT"]
+        with dos.Run("platform", commands, windowed=True, c_image=c_image) as run:
+            rows = run.wait_text("heap overflow", label="runtime-error")
+            # The display was given back (the mode set again clears it) before the message.
+            self.assertEqual(rows[0].rstrip(), "heap overflow")
+            run.keys("Return")
+            self.assertTrue(run.wait_exit(30), "DOSBox did not finish the commands")
+        files = dos.fat_tree(run.c_image, run.folder / "c-after")
+
+        lines = files["OUT.TXT"].decode("ascii").splitlines()
+        failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
+        self.assertEqual(failed, [], "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 19, "\n".join(lines))
+        heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
+        self.assertGreater(heap, 30000)  # the screens need about that much
+        self.assertEqual(files["CODE.TXT"].strip(), b"1")
+        self.assertEqual(files["EXEC.TXT"].strip(), b"run")
+        # The hook reset the mouse, which puts the pointer back from the corner.
+        self.assertNotEqual(files["MOUSE.TXT"].strip(), b"pointer 0 0")
+
+
+if __name__ == "__main__":
+    dos.require("Xvfb", "xdotool", "import", "convert", "mcopy", "mattrib")
+    if not (dos.TEST_PROGRAMS / "SELFTEST.EXE").exists():
+        dos.skip("SELFTEST.EXE was not built")
+    unittest.main()
