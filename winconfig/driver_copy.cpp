@@ -4,6 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "winconfig/commands.h"
+#include "winconfig/dos_files.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/text.h"
 
@@ -149,16 +150,23 @@ bool CopyDriver(const char* windowsDir) {
 }
 
 // Deletes current and renames work into its place, but only when the work file is there
-// in full: otherwise both stay as they are and the current file is not lost.
+// in full: otherwise both stay as they are and the current file is not lost. A ren that
+// did not happen (an interpreter that renames only on the current drive, one that could
+// not be loaded) would leave Windows without the file, so DOS renames it directly then.
 static void Replace(const char* windowsDir, const char* current, const char* work,
                     const char* newName) {
   char workPath[FileNameSize];
+  char currentPath[FileNameSize];
   if (!Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work) ||
+      !Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current) ||
       !WorkFileComplete(workPath)) {
     return;
   }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, current, " > nul");
   RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, work, newName, " > nul");
+  if (TryOpen(currentPath) == FileNotDone && WorkFileComplete(workPath)) {
+    RenameFile(currentPath, workPath);
+  }
 }
 
 void CommitWorkFiles(const char* windowsDir, bool withSetupInf) {

@@ -7,6 +7,7 @@
 
 #include "platform/testing/test_platform.h"
 #include "winconfig/commands.h"
+#include "platform/host/dos/fault_hook.h"
 #include "winconfig/driver_copy.h"
 #include "winfiles_fixture.h"
 
@@ -234,6 +235,25 @@ TEST_F(CommitWorkFiles_, KeepsTheCurrentFileWhenItsWorkFileIsNotComplete) {
     EXPECT_EQ(Exists("WINDOWS/SYSTEM/SETUP.TVB"), c.present) << c.name;
     EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem) << c.name;
   }
+}
+
+// The interpreter's ren failing after its del worked (DOSBox's renames only on the current
+// drive): DOS renames the work file into place directly, so Windows keeps its file.
+static int FailFirstRename(HostOperation operation, uint32_t, const char*) {
+  static bool failed = false;
+  if (operation != HostOperation::Rename || failed) return 0;
+  failed = true;
+  return EACCES;
+}
+
+TEST_F(CommitWorkFiles_, FailedRenameStillPutsTheWorkFileInPlace) {
+  MakeWindowsDir();
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  SetHostFaultHook(FailFirstRename);
+  CommitWorkFiles("C:\\WINDOWS", false);
+  SetHostFaultHook(nullptr);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
 }
 
 using DiscardCommands = WinFilesTest;
