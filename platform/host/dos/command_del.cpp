@@ -13,10 +13,10 @@ static void RefuseAll(const CommandOutput& output) {
   Say(output, "Are you sure (Y/N)?");
 }
 
-static void DeleteMatching(const DosLocation& folder, const std::string& spec,
+static void DeleteMatching(const DosLocation& folder, const std::string& fileName,
                            const CommandOutput& output) {
   char pattern[DosPatternSize];
-  if (!MakeDosPattern(spec, pattern)) {
+  if (!MakeDosPattern(fileName, pattern)) {
     Say(output, "File not found");
     return;
   }
@@ -51,9 +51,9 @@ void RunDelete(const CommandArguments& arguments, const CommandOutput& output) {
     Say(output, "Too many parameters - " + arguments[1]);
     return;
   }
-  const std::string& spec = arguments[0];
+  const std::string& fileName = arguments[0];
   std::string folderText, name;
-  SplitFolder(spec, &folderText, &name);
+  SplitFolder(fileName, &folderText, &name);
   DosLocation folder;
   uint16_t error = LocateDosPath(folderText.empty() ? "." : folderText.c_str(), &folder);
   if (error == DosErrorInvalidDrive) {
@@ -73,7 +73,7 @@ void RunDelete(const CommandArguments& arguments, const CommandOutput& output) {
     return;
   }
   DosLocation file;
-  if (LocateDosPath(spec.c_str(), &file) != DosErrorNone || (!file.exists && !file.isDevice)) {
+  if (LocateDosPath(fileName.c_str(), &file) != DosErrorNone || (!file.exists && !file.isDevice)) {
     Say(output, "File not found");
   } else if (file.isDirectory) {
     RefuseAll(output);  // del of a folder is del of every file in it

@@ -76,10 +76,10 @@ static bool MakeField(const std::string& part, char* field, size_t width) {
   return true;
 }
 
-bool MakeDosPattern(const std::string& spec, char pattern[DosPatternSize]) {
-  size_t dot = spec.find('.');
-  std::string base = spec.substr(0, dot);
-  std::string extension = dot == std::string::npos ? std::string() : spec.substr(dot + 1);
+bool MakeDosPattern(const std::string& name, char pattern[DosPatternSize]) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   if (base.empty() || extension.find('.') != std::string::npos) return false;
   return MakeField(base, pattern, DosBaseNameMax) &&
          MakeField(extension, pattern + DosBaseNameMax, DosExtensionMax);

@@ -22,7 +22,7 @@ bool IsDeviceName(const std::string& component);
 
 bool HasWildcards(const std::string& text);
 // Turns a name with * and ? into directory-entry form; FALSE when DOS could not parse it.
-bool MakeDosPattern(const std::string& spec, char pattern[DosPatternSize]);
+bool MakeDosPattern(const std::string& name, char pattern[DosPatternSize]);
 // TRUE when the (valid DOS) name fits the pattern, letter case aside.
 bool MatchesDosPattern(const char pattern[DosPatternSize], const std::string& name);
 // TRUE for a pattern of wildcards only: it takes every file of a folder.
