@@ -74,11 +74,11 @@ void EndProgram(int status, const char* message) {
 // The clock is asked without pause while the program waits: when it has not moved on since
 // the last answer, wait until it does.
 void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths) {
-  TerminalRefresh();
+  bool drew = TerminalRefresh();
   long nanoseconds;
   ReadTime(hours, minutes, seconds, hundredths, &nanoseconds);
   uint32_t reading = uint32_t(*hours << 24 | *minutes << 16 | *seconds << 8 | *hundredths);
-  if (reading == lastTime) {
+  if (reading == lastTime && !drew) {
     PumpInput(int(10 - nanoseconds / 1000000 % 10));
     ReadTime(hours, minutes, seconds, hundredths, &nanoseconds);
     reading = uint32_t(*hours << 24 | *minutes << 16 | *seconds << 8 | *hundredths);
@@ -98,10 +98,10 @@ uint8_t DosReadKeyNoEcho() {
 }
 
 bool DosKeyAvailable() {
-  TerminalRefresh();
+  bool drew = TerminalRefresh();
   PumpInput(0);
   if (KeyWaiting()) return true;
-  PumpInput(10);  // the menus poll without pause
+  if (!drew) PumpInput(10);  // the menus poll without pause
   return KeyWaiting();
 }
 

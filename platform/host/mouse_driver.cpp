@@ -42,9 +42,9 @@ void MouseShowPointer() {
 void MouseHidePointer() { --showCounter; }
 
 void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y) {
-  TerminalRefresh();
+  bool drew = TerminalRefresh();
   PumpInput(0);
-  if (!MouseReportWaiting()) PumpInput(10);  // the menus poll without pause
+  if (!MouseReportWaiting() && !drew) PumpInput(10);  // the menus poll without pause
   MouseState state = TakeMouseState();
   *buttons = state.buttons;
   *x = state.x;

@@ -47,6 +47,7 @@ uint8_t shown[ScreenBytes];
 bool redrawAll = true;
 Palette shownPalette = Palette::Monochrome;
 int shownCursorVisibility = -1;
+int shownCursorRow = -1, shownCursorColumn = -1;
 uint16_t changed[ScreenCells];
 
 uint8_t pending[LongestSequence * 4];
@@ -258,7 +259,7 @@ bool StartTerminal() {
   refresh();
   if (reportsMouse) WriteAll(MouseOn, sizeof MouseOn - 1);
   redrawAll = true;
-  shownCursorVisibility = -1;
+  shownCursorVisibility = shownCursorRow = shownCursorColumn = -1;
   started = true;
   return true;
 }
@@ -276,8 +277,8 @@ void StopTerminal() {
 
 bool TerminalReportsMouse() { return reportsMouse; }
 
-void TerminalRefresh() {
-  if (!started) return;
+bool TerminalRefresh() {
+  if (!started) return false;
   FollowResize();
   Palette palette = VideoModeInUse() == 7 ? Palette::Monochrome : terminalPalette;
   if (palette != shownPalette) redrawAll = true;
@@ -299,13 +300,20 @@ void TerminalRefresh() {
   DisplayedCursor(&row, &column, &shape);
   CursorLook look = CursorLookOfShape(shape);
   int visibility = look == CursorLook::Hidden ? 0 : look == CursorLook::Underline ? 1 : 2;
-  move(row < 25 ? row : 24, column < 80 ? column : 79);
+  int cursorRow = row < 25 ? row : 24, cursorColumn = column < 80 ? column : 79;
+  bool cursorMoved = visibility != shownCursorVisibility || cursorRow != shownCursorRow ||
+                     cursorColumn != shownCursorColumn;
+  if (count == 0 && !cursorMoved) return false;
+  move(cursorRow, cursorColumn);
+  shownCursorRow = cursorRow;
+  shownCursorColumn = cursorColumn;
   if (visibility != shownCursorVisibility) {
     // A terminal without a block cursor shows its ordinary one.
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
     shownCursorVisibility = visibility;
   }
   refresh();
+  return true;
 }
 
 void PumpInput(int milliseconds) {

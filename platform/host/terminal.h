@@ -17,8 +17,9 @@ void StopTerminal();
 bool TerminalReportsMouse();
 
 // Draws the cells of the displayed page that differ from what the terminal shows, and the
-// hardware cursor.
-void TerminalRefresh();
+// hardware cursor. Answers TRUE when anything was drawn: the program is not idle then, and
+// a key the user gives in answer to the new screen must not be waited past.
+bool TerminalRefresh();
 
 // Reads what the terminal sends within milliseconds (0: only what is there), and returns as
 // soon as it brought a key or a mouse report.
