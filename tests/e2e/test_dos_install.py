@@ -7,9 +7,7 @@ DOSBox's own REN cannot rename a file on a drive other than the current one, so 
 start the program from C: (A:\\TARVSET); real DOS has no such limit.
 """
 
-import os
 import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -17,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
+from tmux_terminal import Terminal  # noqa: E402
 
 # Screen to wait for, then the keys typed there (X key names). The settings are all chosen
 # in their menus, so that neither program's mouse detection decides them.
@@ -30,7 +29,7 @@ FIRST_INSTALLATION = [
     (12, ["B"]), (17, ["Return"]),                  # buttons: two
     (12, ["F"]),                                    # finish
 ]
-TMUX_KEYS = {"Return": "Enter", "Down": "Down", "Escape": "Escape"}
+TMUX_KEYS = {"Return": "Enter"}
 
 
 def dos_run(run, steps):
@@ -42,50 +41,6 @@ def dos_run(run, steps):
         run.keys(*keys)
 
 
-class Tmux:
-    """The Linux program in an 80x25 tmux window on a private server."""
-
-    def __init__(self, folder, program, drive_c):
-        self.socket = f"tarvset-dos-{os.getpid()}"
-        self.ended = folder / "ended"
-        command = f"TERM=xterm {program}; touch {self.ended}"
-        self._tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", str(drive_c), command)
-
-    def _tmux(self, *arguments):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
-                              capture_output=True, text=True, timeout=10).stdout
-
-    def rows(self):
-        return self._tmux("capture-pane", "-p").splitlines()
-
-    def wait(self, step, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            rows = self.rows()
-            if isinstance(step, int):
-                if dos.screen_matches(rows, dos.screen_file_texts()[step]):
-                    return
-            elif any(step in row for row in rows):
-                return
-            time.sleep(0.2)
-        raise AssertionError(f"Linux program: {step} did not appear:\n" + "\n".join(self.rows()))
-
-    def keys(self, *names):
-        for name in names:
-            self._tmux("send-keys", TMUX_KEYS.get(name, name))
-            time.sleep(0.1)
-
-    def wait_end(self, timeout=20):
-        deadline = time.monotonic() + timeout
-        while not self.ended.exists():
-            if time.monotonic() > deadline:
-                raise AssertionError("the Linux program did not end")
-            time.sleep(0.2)
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
-
-
 def linux_run(name, steps):
     """The Linux program from a copy of build/diskette on a fresh copy of sample/ as C:."""
     folder = dos.RUNS / name
@@ -95,14 +50,21 @@ def linux_run(name, steps):
     shutil.copytree(dos.BUILD / "diskette", diskette)
     drive_c = folder / "c"
     shutil.copytree(dos.SOURCE / "sample", drive_c)
-    terminal = Tmux(folder, diskette / "tarvset", drive_c)
-    try:
+    texts = dos.screen_file_texts()
+    with Terminal([diskette / "tarvset"], cwd=drive_c) as terminal:
         for step, keys in steps:
-            terminal.wait(step)
-            terminal.keys(*keys)
-        terminal.wait_end()
-    finally:
-        terminal.close()
+            if isinstance(step, int):
+                terminal.wait_for(lambda rows, step=step: dos.screen_matches(rows, texts[step]),
+                                  f"screen {step}", timeout=20)
+            else:
+                terminal.wait_for_text(step, timeout=20)
+            # Keys typed the moment a screen is drawn can be lost by the Linux program.
+            time.sleep(0.3)
+            for key in keys:
+                terminal.send_keys(TMUX_KEYS.get(key, key))
+                time.sleep(0.1)
+        if terminal.wait_for_exit(20) != 0:
+            raise AssertionError("the Linux program did not end with exit code 0")
     return drive_c
 
 
