@@ -63,7 +63,7 @@ void BiosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
   cursorColumn[page] = column;
 }
 
-// Only pages 0 and 1 fit into the memory; the BIOS would show garbage for others.
+// Only pages 0 and 1 fit into the memory; other pages are refused.
 void BiosSetDisplayPage(uint8_t page) {
   if (page < VideoMemorySize / PageSize) displayedPage = page;
 }

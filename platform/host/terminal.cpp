@@ -28,12 +28,11 @@ constexpr int EscapePauseMs = 50;
 constexpr char MouseOn[] = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
 constexpr char MouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
-bool started = false;
+volatile sig_atomic_t started = 0;  // read by the signal handlers
 SCREEN* session = nullptr;
 struct termios originalModes;
 bool haveOriginalModes = false;
 bool reportsMouse = false;
-bool unicode = false;
 bool glyphFits[256];
 Palette terminalPalette = Palette::Monochrome;
 bool coloursStarted = false;
@@ -54,7 +53,9 @@ uint8_t pending[LongestSequence * 4];
 size_t pendingLength = 0;
 long long lastByteAt = 0;
 
-constexpr size_t KeyBufferSize = 32;  // the BIOS keeps 15 keys; a paste may bring more
+// Room for a pasted path; while it is full the terminal's bytes wait in the system's buffer,
+// so no key is lost.
+constexpr size_t KeyBufferSize = 128;
 uint8_t keyBuffer[KeyBufferSize];
 size_t keyHead = 0, keyCount = 0;
 
@@ -125,7 +126,7 @@ void ChooseCharacterSet() {
       (strcmp(ctype, "C") == 0 || strcmp(ctype, "POSIX") == 0)) {
     setlocale(LC_CTYPE, "C.UTF-8");
   }
-  unicode = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  bool unicode = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int ch = 0; ch < 256; ++ch) {
     glyphFits[ch] = unicode && wcwidth(wchar_t(Cp437ToUnicode(uint8_t(ch)))) == 1;
   }
@@ -181,9 +182,9 @@ void FollowResize() {
   redrawAll = true;
 }
 
+bool KeyBufferFull() { return keyCount + 2 > KeyBufferSize; }
+
 void PushKey(uint8_t ch, uint8_t scan) {
-  size_t needed = ch == 0 ? 2 : 1;
-  if (keyCount + needed > KeyBufferSize) return;  // a full buffer drops keys, as the BIOS does
   keyBuffer[(keyHead + keyCount++) % KeyBufferSize] = ch;
   if (ch == 0) keyBuffer[(keyHead + keyCount++) % KeyBufferSize] = scan;
 }
@@ -191,7 +192,7 @@ void PushKey(uint8_t ch, uint8_t scan) {
 // Decodes the pending bytes; answers TRUE when that brought a key or a mouse report.
 bool DecodePending(long long now) {
   bool brought = false;
-  while (pendingLength > 0) {
+  while (pendingLength > 0 && !KeyBufferFull()) {
     DecodedInput input;
     size_t used = 0;
     DecodeResult result = DecodeInput(pending, pendingLength, &input, &used);
@@ -260,13 +261,13 @@ bool StartTerminal() {
   if (reportsMouse) WriteAll(MouseOn, sizeof MouseOn - 1);
   redrawAll = true;
   shownCursorVisibility = shownCursorRow = shownCursorColumn = -1;
-  started = true;
+  started = 1;
   return true;
 }
 
 void StopTerminal() {
   if (!started) return;
-  started = false;
+  started = 0;
   if (reportsMouse) WriteAll(MouseOff, sizeof MouseOff - 1);
   if (shownCursorVisibility != 1) curs_set(1);
   endwin();
@@ -321,13 +322,14 @@ void PumpInput(int milliseconds) {
   for (;;) {
     long long now = NowMs();
     long long wait = deadline - now;
-    if (pendingLength > 0) {
+    if (pendingLength > 0 && !KeyBufferFull()) {
       long long pauseEnds = lastByteAt + EscapePauseMs;
       if (pauseEnds - now < wait) wait = pauseEnds - now;
     }
     if (wait < 0) wait = 0;
+    // With the keyboard buffer full nothing more is read: only the wait is kept.
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&input, 1, int(wait));
+    int ready = poll(&input, KeyBufferFull() ? 0 : 1, int(wait));
     now = NowMs();
     if (ready > 0 && pendingLength < sizeof pending) {
       size_t room = sizeof pending - pendingLength;
