@@ -2,6 +2,7 @@
 
 namespace {
 
+// clang-format off
 constexpr char32_t Glyphs[] = {
     U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -42,6 +43,7 @@ constexpr char HighAscii[] =
     "+++++++++++#####"
     "aBGpSsutFTOd8fen"
     "=+><()/~o..vn2# ";
+// clang-format on
 static_assert(sizeof Glyphs / sizeof Glyphs[0] == 256);
 static_assert(sizeof LowAscii == 33 && sizeof HighAscii == 129);
 

@@ -24,9 +24,7 @@ size_t environmentSize = 0;
 char programFileName[256];
 uint32_t lastTime = 0xFFFFFFFF;
 
-bool IsInterpreterSetting(const char* setting) {
-  return strncasecmp(setting, "COMSPEC=", 8) == 0;
-}
+bool IsInterpreterSetting(const char* setting) { return strncasecmp(setting, "COMSPEC=", 8) == 0; }
 
 // Our COMSPEC first, then the host's strings that fit whole, then the empty string.
 void BuildEnvironment() {

@@ -7,10 +7,10 @@ namespace {
 constexpr uint8_t Escape = 0x1B;
 
 // Scan codes of the PC keyboard for the keys a terminal sends as sequences.
-constexpr uint8_t ScanF1 = 0x3B, ScanHome = 0x47, ScanUp = 0x48, ScanPageUp = 0x49,
-                  ScanLeft = 0x4B, ScanRight = 0x4D, ScanEnd = 0x4F, ScanDown = 0x50,
-                  ScanPageDown = 0x51, ScanIns = 0x52, ScanDel = 0x53, ScanF11 = 0x85,
-                  ScanF12 = 0x86, ScanShiftTab = 0x0F;
+constexpr uint8_t ScanF1 = 0x3B, ScanHome = 0x47, ScanUp = 0x48, ScanPageUp = 0x49, ScanLeft = 0x4B,
+                  ScanRight = 0x4D, ScanEnd = 0x4F, ScanDown = 0x50, ScanPageDown = 0x51,
+                  ScanIns = 0x52, ScanDel = 0x53, ScanF11 = 0x85, ScanF12 = 0x86,
+                  ScanShiftTab = 0x0F;
 
 struct NumberedKey {
   uint16_t number;
@@ -19,11 +19,10 @@ struct NumberedKey {
 
 // ESC [ n ~, as the VT220 and xterm number them.
 constexpr NumberedKey TildeKeys[] = {
-    {1, ScanHome},       {2, ScanIns},          {3, ScanDel},          {4, ScanEnd},
-    {5, ScanPageUp},     {6, ScanPageDown},     {7, ScanHome},         {8, ScanEnd},
-    {11, ScanF1},        {12, ScanF1 + 1},      {13, ScanF1 + 2},      {14, ScanF1 + 3},
-    {15, ScanF1 + 4},    {17, ScanF1 + 5},      {18, ScanF1 + 6},      {19, ScanF1 + 7},
-    {20, ScanF1 + 8},    {21, ScanF1 + 9},      {23, ScanF11},         {24, ScanF12},
+    {1, ScanHome},     {2, ScanIns},     {3, ScanDel},     {4, ScanEnd},     {5, ScanPageUp},
+    {6, ScanPageDown}, {7, ScanHome},    {8, ScanEnd},     {11, ScanF1},     {12, ScanF1 + 1},
+    {13, ScanF1 + 2},  {14, ScanF1 + 3}, {15, ScanF1 + 4}, {17, ScanF1 + 5}, {18, ScanF1 + 6},
+    {19, ScanF1 + 7},  {20, ScanF1 + 8}, {21, ScanF1 + 9}, {23, ScanF11},    {24, ScanF12},
 };
 
 DecodeResult Key(DecodedInput* input, size_t* used, size_t count, uint8_t ch, uint8_t scan) {
@@ -102,7 +101,7 @@ DecodeResult X10Mouse(const uint8_t* bytes, size_t length, DecodedInput* input, 
   if (code & 0xC0) return Drop(used, 6);
   uint8_t button = uint8_t(code & 3);
   uint16_t column = uint16_t(bytes[4] - 32), row = uint16_t(bytes[5] - 32);
-  MouseAction action = (code & 32) ? MouseAction::Motion
+  MouseAction action = (code & 32)   ? MouseAction::Motion
                        : button == 3 ? MouseAction::Release
                                      : MouseAction::Press;
   return Mouse(input, used, 6, action, button, column, row);
@@ -114,7 +113,9 @@ DecodeResult ControlSequence(const uint8_t* bytes, size_t length, DecodedInput* 
   if (bytes[2] == 'M') return X10Mouse(bytes, length, input, used);
   if (bytes[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     if (length < 4) return DecodeResult::NeedMore;
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') return Key(input, used, 4, 0, uint8_t(ScanF1 + bytes[3] - 'A'));
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+      return Key(input, used, 4, 0, uint8_t(ScanF1 + bytes[3] - 'A'));
+    }
     return Drop(used, 3);
   }
   size_t at = 2;
@@ -130,7 +131,8 @@ DecodeResult ControlSequence(const uint8_t* bytes, size_t length, DecodedInput* 
     return SgrMouse(params, paramLength, final, input, used, count);
   }
   if (paramLength > 0 && params[0] >= 0x3C) return Drop(used, count);  // private replies
-  if (uint8_t scan = CursorKeyScan(final)) return Key(input, used, count, 0, scan);  // modifiers ignored
+  uint8_t scan = CursorKeyScan(final);
+  if (scan != 0) return Key(input, used, count, 0, scan);  // modifiers are ignored
   if (final == 'Z') return Key(input, used, count, 0, ScanShiftTab);
   if (final == '~') {
     size_t numberAt = 0;
@@ -154,8 +156,7 @@ DecodeResult SingleShift(const uint8_t* bytes, size_t length, DecodedInput* inpu
   return Drop(used, final >= 0x40 && final <= 0x7E ? 3 : 2);
 }
 
-DecodeResult Utf8Character(const uint8_t* bytes, size_t length, DecodedInput* input,
-                           size_t* used) {
+DecodeResult Utf8Character(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used) {
   uint8_t lead = bytes[0];
   size_t count;
   char32_t character;
@@ -215,9 +216,7 @@ bool ApplyMouseReport(MouseState* state, const MouseReport& report) {
   uint16_t before = state->buttons;
   uint16_t bit = Bits[report.button & 3];
   switch (report.action) {
-    case MouseAction::Press:
-      state->buttons |= bit;
-      break;
+    case MouseAction::Press: state->buttons |= bit; break;
     case MouseAction::Release:
       state->buttons = bit == 0 ? 0 : uint16_t(state->buttons & ~bit);
       break;

@@ -15,7 +15,7 @@ enum class MouseAction : uint8_t { Press, Release, Motion };
 
 struct MouseReport {
   MouseAction action;
-  uint8_t button;  // 0 left, 1 middle, 2 right, 3 none (motion without a button held)
+  uint8_t button;   // 0 left, 1 middle, 2 right, 3 none (motion without a button held)
   uint16_t column;  // terminal cell, counted from 1
   uint16_t row;
 };

@@ -44,7 +44,9 @@ int main() {
   char program[PATH_MAX];
   char current[PATH_MAX];
   if (realpath("/proc/self/exe", program) == nullptr) return Refuse("cannot find the program file");
-  if (getcwd(current, sizeof current) == nullptr) return Refuse("cannot tell the current directory");
+  if (getcwd(current, sizeof current) == nullptr) {
+    return Refuse("cannot tell the current directory");
+  }
   char* slash = strrchr(program, '/');
   SetProgramFileName(slash + 1);
   *slash = '\0';

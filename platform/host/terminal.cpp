@@ -165,7 +165,8 @@ void DrawCell(uint16_t cell, const uint8_t* page, Palette palette) {
   if (look.underline) attributes |= A_UNDERLINE;
   if (look.standout) attributes |= A_STANDOUT;
   // Monochrome cells on a terminal whose colours are started use light grey on black.
-  int pair = palette == Palette::Monochrome ? (coloursStarted ? 7 : 0) : ColourPairOf(look, palette);
+  int pair =
+      palette == Palette::Monochrome ? (coloursStarted ? 7 : 0) : ColourPairOf(look, palette);
   cchar_t cell_text;
   setcchar(&cell_text, text, attributes, short(pair), nullptr);
   mvadd_wch(cell / 80, cell % 80, &cell_text);
@@ -227,7 +228,8 @@ bool StartTerminal() {
   session = newterm(nullptr, stdout, stdin);
   if (session == nullptr) {
     const char* type = getenv("TERM");
-    fprintf(stderr, "tarvset: cannot drive a terminal of type \"%s\"\n", type != nullptr ? type : "");
+    fprintf(stderr, "tarvset: cannot drive a terminal of type \"%s\"\n",
+            type != nullptr ? type : "");
     return false;
   }
   raw();

@@ -81,8 +81,9 @@ class FloppyReport(unittest.TestCase):
                     self.assertIn("97", colours)
                     self.assertIn("44", colours)
                 else:
-                    self.assertFalse([code for code in colours if re.search(r"(^|;)(3|4|9|10)[0-7]", code)],
-                                     colours)
+                    colour_codes = [code for code in colours
+                                    if re.search(r"(^|;)(3|4|9|10)[0-7]", code)]
+                    self.assertEqual(colour_codes, [])
                 terminal.send_text("x")
                 self.assertEqual(terminal.wait_for_exit(), 0)
                 self.assert_terminal_given_back(terminal)
@@ -111,8 +112,9 @@ class FloppyReport(unittest.TestCase):
                 else:
                     os.kill(self.program_process(terminal.program_pid()), how)
                 terminal.wait_for_text("status=%d" % status)
-                rows = terminal.wait_for(lambda rows: sum(row.startswith("prompt$") for row in rows) == 2,
-                                         "the prompt again")
+                rows = terminal.wait_for(
+                    lambda rows: sum(row.startswith("prompt$") for row in rows) == 2,
+                    "the prompt again")
                 modes = " ".join(rows)
                 for mode in ("icanon", "echo", "isig", "icrnl", "ixon", "opost"):
                     self.assertRegex(modes, r"(^|\s)%s(\s|$)" % mode, "terminal mode " + mode)
@@ -149,7 +151,8 @@ class FloppyReport(unittest.TestCase):
     def test_refused_in_a_terminal_below_80x25(self):
         for width, height in ((70, 20), (80, 24), (79, 25)):
             with self.subTest(size="%dx%d" % (width, height)), Diskette() as disk, \
-                    Terminal([disk.program], cwd=disk.current, width=width, height=height) as terminal:
+                    Terminal([disk.program], cwd=disk.current, width=width,
+                             height=height) as terminal:
                 self.assertEqual(terminal.wait_for_exit(), 1)
                 shown = [row for row in terminal.screen() if row]
                 self.assertEqual(len(shown), 1, shown)

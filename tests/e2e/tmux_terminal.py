@@ -141,7 +141,8 @@ class Terminal:
 
     def click(self, column, row, button=0):
         """A press and release of a button (0 left, 1 middle, 2 right) on a cell."""
-        self.send_bytes(b"\x1b[<%d;%d;%dM\x1b[<%d;%d;%dm" % (button, column, row, button, column, row))
+        where = (button, column, row)
+        self.send_bytes(b"\x1b[<%d;%d;%dM" % where + b"\x1b[<%d;%d;%dm" % where)
 
     def value(self, format_text):
         """A tmux format of the pane, e.g. "#{alternate_on}" or "#{cursor_x}"."""
@@ -172,14 +173,17 @@ class Terminal:
             if condition(rows):
                 return rows
             if self.exit_status() is not None or time.monotonic() > deadline:
-                raise TerminalError("%s did not appear; the screen shows:\n%s" % (what, self.describe()))
+                raise TerminalError("%s did not appear; the screen shows:\n%s"
+                                    % (what, self.describe()))
             time.sleep(0.05)
 
     def wait_for_text(self, text, timeout=10.0, row=None):
-        """Waits until text is on the screen (on row, counted from 1, if given); answers the rows."""
+        """Waits until text is on the screen (on row, counted from 1, if given); answers the
+        rows."""
         where = " on row %d" % row if row is not None else ""
-        return self.wait_for(lambda rows: any(text in line for line in (rows if row is None else [rows[row - 1]])),
-                             "%r%s" % (text, where), timeout)
+        def shown(rows):
+            return any(text in line for line in (rows if row is None else [rows[row - 1]]))
+        return self.wait_for(shown, "%r%s" % (text, where), timeout)
 
     def exit_status(self):
         """The program's exit status as a shell gives it (128 + N when signal N ended it), or
@@ -195,7 +199,8 @@ class Terminal:
         deadline = time.monotonic() + timeout
         while self.exit_status() is None:
             if time.monotonic() > deadline:
-                raise TerminalError("the program did not end; the screen shows:\n%s" % self.describe())
+                raise TerminalError("the program did not end; the screen shows:\n%s"
+                                    % self.describe())
             time.sleep(0.05)
         return self.exit_status()
 

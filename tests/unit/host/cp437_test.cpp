@@ -12,17 +12,16 @@ TEST(Cp437, SpotChecks) {
     char32_t character;
   };
   const Case cases[] = {
-      {0x00, U' '},      {0x20, U' '},      {'A', U'A'},       {'~', U'~'},
-      {0x01, U'\u263A'}, {0x18, U'\u2191'}, {0x1F, U'\u25BC'}, {0x7F, U'\u2302'},
-      {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9B, U'\u00A2'}, {0xA5, U'\u00D1'},
-      {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'},
-      {0xBB, U'\u2557'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'},
-      {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'},
-      {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'},
-      {0xFF, U'\u00A0'},
+      {0x00, U' '},      {0x20, U' '},      {'A', U'A'},       {'~', U'~'},       {0x01, U'\u263A'},
+      {0x18, U'\u2191'}, {0x1F, U'\u25BC'}, {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'},
+      {0x9B, U'\u00A2'}, {0xA5, U'\u00D1'}, {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xB3, U'\u2502'},
+      {0xBA, U'\u2551'}, {0xBB, U'\u2557'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'},
+      {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'}, {0xE1, U'\u00DF'},
+      {0xE6, U'\u00B5'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(uint32_t(Cp437ToUnicode(test.ch)), uint32_t(test.character)) << "byte " << int(test.ch);
+    EXPECT_EQ(uint32_t(Cp437ToUnicode(test.ch)), uint32_t(test.character))
+        << "byte " << int(test.ch);
   }
 }
 

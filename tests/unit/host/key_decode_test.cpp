@@ -80,7 +80,9 @@ const DecodeCase DecodeCases[] = {
     {"\x1b[Z\x1bOM", "x0F 0D"},
     // Code page 437 characters typed as UTF-8; others are dropped.
     {"\xc3\xa9\xc3\x87\xe2\x96\x91\xc3\x9f", "82 80 B0 E1"},
-    {"\xe2\x82\xac" "b", "62"},
+    {"\xe2\x82\xac"
+     "b",
+     "62"},
     {"\xff\xc3(", "28"},
     {"\xe0\x82\xa2x", "78"},  // an overlong form of U+00A2
     // Mouse reports.
@@ -115,7 +117,8 @@ TEST(KeyDecode, BytesOneAtATimeOrTogether) {
 }
 
 TEST(KeyDecode, SequencesWaitForTheirEnd) {
-  const char* const sequences[] = {"\x1b[A", "\x1b[15~", "\x1b[<0;10;5M", "\x1b[M !!", "\xe2\x96\x91"};
+  const char* const sequences[] = {"\x1b[A", "\x1b[15~", "\x1b[<0;10;5M", "\x1b[M !!",
+                                   "\xe2\x96\x91"};
   for (const char* sequence : sequences) {
     SCOPED_TRACE(sequence + 1);
     size_t length = strlen(sequence);
@@ -150,9 +153,9 @@ TEST(MouseReports, MoveTheDriverState) {
   };
   for (const MouseCase& test : cases) {
     MouseState state = test.before;
-    SCOPED_TRACE(testing::Message() << "action " << int(test.report.action) << " button "
-                                    << int(test.report.button) << " at " << test.report.column
-                                    << "," << test.report.row);
+    SCOPED_TRACE(testing::Message()
+                 << "action " << int(test.report.action) << " button " << int(test.report.button)
+                 << " at " << test.report.column << "," << test.report.row);
     EXPECT_EQ(ApplyMouseReport(&state, test.report), test.changed);
     EXPECT_EQ(state.buttons, test.after.buttons);
     EXPECT_EQ(state.x, test.after.x);

@@ -70,7 +70,8 @@ TEST(ScreenRender, ColourPairs) {
     EXPECT_EQ(int(used.size()), depth.pairs);
   }
   EXPECT_EQ(ColourPairOf(LookOfAttribute(0x00, Palette::Colours16), Palette::Colours16), 0);
-  EXPECT_EQ(ColourPairOf(LookOfAttribute(0x1F, Palette::Colours16), Palette::Colours16), 4 * 16 + 15);
+  EXPECT_EQ(ColourPairOf(LookOfAttribute(0x1F, Palette::Colours16), Palette::Colours16),
+            4 * 16 + 15);
   EXPECT_EQ(ColourPairOf(LookOfAttribute(0x1F, Palette::Colours8), Palette::Colours8), 4 * 8 + 7);
 }
 
