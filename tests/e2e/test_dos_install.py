@@ -3,8 +3,10 @@ files byte for byte as the Linux program leaves them for the same keys, with the
 copied and the record in the program file on the diskette saying I and the directory; a
 second start goes straight to the settings menu.
 
-DOSBox's own REN cannot rename a file on a drive other than the current one, so the runs
-start the program from C: (A:\\TARVSET); real DOS has no such limit.
+The first run starts the program from its diskette's drive (A: current), as a user would.
+DOSBox's own REN cannot rename a file on a drive other than the current one; the program
+then puts the work files into place with DOS's rename itself. The second run starts it from
+C: (A:\\TARVSET).
 """
 
 import shutil
@@ -70,7 +72,7 @@ def linux_run(name, steps):
 
 class DosInstallation(unittest.TestCase):
     def test_first_installation_then_settings_at_the_second_start(self):
-        with dos.Run("install-first", ["c:", "A:\\TARVSET"], windowed=True) as first:
+        with dos.Run("install-first", ["a:", "TARVSET"], windowed=True) as first:
             dos_run(first, FIRST_INSTALLATION)
             self.assertTrue(first.wait_exit(30), "TARVSET did not return to DOS")
         installed = dos.tree(first.drive_c / "WINDOWS")
