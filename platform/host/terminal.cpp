@@ -226,6 +226,11 @@ bool StartTerminal() {
   InstallSignalHandlers();
   ChooseCharacterSet();
   session = newterm(nullptr, stdout, stdin);
+  if (session != nullptr && Capability("cup") == nullptr) {  // a "dumb" one cannot place text
+    endwin();
+    delscreen(session);
+    session = nullptr;
+  }
   if (session == nullptr) {
     const char* type = getenv("TERM");
     fprintf(stderr, "tarvset: cannot drive a terminal of type \"%s\"\n",
