@@ -148,6 +148,16 @@ class FloppyReport(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("terminal", lines[0])
 
+    def test_refused_on_a_terminal_it_cannot_drive(self):
+        for term in ("nosuchterminal", "dumb"):
+            with self.subTest(term=term), Diskette() as disk, \
+                    Terminal([disk.program], env={"TERM": term}, cwd=disk.current) as terminal:
+                self.assertEqual(terminal.wait_for_exit(), 1)
+                shown = [row for row in terminal.screen() if row]
+                self.assertEqual(len(shown), 1, shown)
+                self.assertIn(term, shown[0])
+                self.assert_terminal_given_back(terminal)
+
     def test_refused_in_a_terminal_below_80x25(self):
         for width, height in ((70, 20), (80, 24), (79, 25)):
             with self.subTest(size="%dx%d" % (width, height)), Diskette() as disk, \
