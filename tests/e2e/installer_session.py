@@ -1,0 +1,335 @@
+"""The Linux program run as a user runs it, on a scratch diskette and a scratch C: drive.
+
+A Scratch is a temporary folder holding a copy of build/diskette (drive A:, so the state
+record written into the program file never touches the build) and a drive C: folder with
+copies of sample/WINDOWS. A Session is one run of the program in an 80x25 tmux terminal; it
+recognises the screens by their pictures in screens/*.scrtxt and waits until a menu is
+really running (its highlight bar is drawn) before it types, because a menu throws away
+the keys typed before it starts.
+
+    with Scratch() as scratch:
+        scratch.windows()
+        with scratch.session() as run:
+            run.wait_menu(1)
+            run.keys("Enter")
+"""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+from pathlib import Path
+
+from tmux_terminal import Terminal, TerminalError
+
+BUILD = Path(os.environ.get("TARVSET_BUILD", os.getcwd())).resolve()
+SOURCE = Path(os.environ.get("TARVSET_SOURCE", Path(__file__).resolve().parents[2])).resolve()
+DISKETTE = BUILD / "diskette"
+PROGRAM_NAME = "tarvset"
+DISKETTE_FILES = (PROGRAM_NAME, "TARVSET.SCR", "TMOUSE.DRV")
+SAMPLE = SOURCE / "sample" / "WINDOWS"
+GOLDEN = SOURCE / "tests" / "golden" / "e2e"
+
+MARKER = b"APPL5"
+RECORD_LENGTH = 76  # marker, letter, directory and filler; a NUL follows
+
+WAIT = 15.0  # seconds for any one screen to appear
+
+# Cells the program itself writes into a screen, as (rows, first column, width); they are
+# blank in the picture. Screens 12, 14 and 17 take their value column from row 17.
+VALUE_WIDTH = 22
+WRITTEN = {
+    5: ((21,), 9, 64),
+    9: ((8, 10, 12, 14, 16), None, 34),
+    12: ((17, 18, 19), None, VALUE_WIDTH),
+    14: ((17,), None, VALUE_WIDTH),
+    17: ((17, 18), None, VALUE_WIDTH),
+    18: ((9,), 4, 64),
+    19: ((9,), 4, 64),
+}
+
+
+class Picture:
+    """One screen of screens/*.scrtxt: its 25 rows and its items."""
+
+    def __init__(self, number, rows, items):
+        self.number = number
+        self.rows = rows
+        self.items = items  # (column, row, width, key, key column), item 1 first
+
+    def written_column(self):
+        """The first column the program writes on this screen (None: it writes nothing)."""
+        if self.number not in WRITTEN:
+            return None
+        rows, column, _ = WRITTEN[self.number]
+        if column is not None:
+            return column
+        if self.number == 9:
+            return self.rows[8 - 1].index("\u2551") + 1 + 2
+        return self.rows[17 - 1].index(":") + 1 + 2
+
+    def written_cells(self, row):
+        """Columns (from 1) of the row that the program writes, or an empty range."""
+        if self.number not in WRITTEN or row not in WRITTEN[self.number][0]:
+            return range(0)
+        first = self.written_column()
+        return range(first, first + WRITTEN[self.number][2])
+
+    def matches(self, rows):
+        """Whether the terminal's rows show this screen: every cell as drawn in the picture,
+        except the cells the program writes itself."""
+        for number in range(1, 26):
+            expected = self.rows[number - 1].ljust(80)
+            shown = rows[number - 1].ljust(80)
+            for column in self.written_cells(number):
+                expected = expected[: column - 1] + shown[column - 1] + expected[column:]
+            if expected.rstrip() != shown.rstrip():
+                return False
+        return True
+
+
+def _load_pictures():
+    pictures = {}
+    for path in sorted((SOURCE / "screens").glob("*.scrtxt")):
+        lines = path.read_text(encoding="utf-8").splitlines()
+        number, rows, items = None, None, []
+        index = 0
+        while index < len(lines):
+            line = lines[index]
+            words = line.split()
+            if rows is None and words[:1] == ["screen"]:
+                number = int(words[1])
+            elif rows is None and words[:1] == ["picture"]:
+                rows = [row.rstrip() for row in lines[index + 1: index + 26]]
+                index += 25
+            elif rows is not None and words[:1] == ["item"]:
+                column, row, width = (int(word) for word in words[1:4])
+                items.append((column, row, width, words[4], int(words[5])))
+            index += 1
+        pictures[number] = Picture(number, rows, items)
+    return pictures
+
+
+PICTURES = _load_pictures()
+
+_SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def cell_backgrounds(line):
+    """The background colour code of each cell of one row of capture-pane -e output."""
+    backgrounds, background, position = [], "49", 0
+    for match in _SGR.finditer(line + "\x1b[m"):
+        backgrounds += [background] * len(line[position: match.start()])
+        position = match.end()
+        codes = match.group(1).split(";") if match.group(1) else ["0"]
+        at = 0
+        while at < len(codes):
+            code = codes[at]
+            if code in ("0", "", "49"):
+                background = "49"
+            elif code in ("38", "48"):
+                if code == "48":
+                    background = ";".join(codes[at: at + 3])
+                at += 2 if codes[at + 1: at + 2] == ["5"] else 4
+            elif re.fullmatch(r"4[0-7]|10[0-7]", code):
+                background = code
+            at += 1
+    return backgrounds
+
+
+def find_record(program):
+    """Where the state record's marker stands in the program file's bytes."""
+    return program.index(MARKER)
+
+
+def record_of(program):
+    """The state letter and the directory of the record in the program file's bytes."""
+    at = find_record(program) + len(MARKER)
+    letter = chr(program[at])
+    directory = program[at + 1: program.index(b"\0", at + 1)].decode("ascii")
+    return letter, directory
+
+
+def with_record(program, letter, directory=None):
+    """The program file's bytes as the write-back leaves them: the letter behind the marker,
+    then, for P and I, the directory and its NUL; every other byte as it was."""
+    at = find_record(program) + len(MARKER)
+    written = letter.encode("ascii")
+    if directory is not None:
+        written += directory.encode("ascii") + b"\0"
+    return program[:at] + written + program[at + len(written):]
+
+
+def tree(folder):
+    """Every file under the folder as DOS names it: its path relative to the folder in upper
+    case (with /), and its bytes. Two host names that DOS cannot tell apart are a fault."""
+    folder = Path(folder)
+    files = {}
+    for path in sorted(folder.rglob("*")):
+        if path.is_file():
+            name = path.relative_to(folder).as_posix().upper()
+            if name in files:
+                raise AssertionError("two files named %s in %s" % (name, folder))
+            files[name] = path.read_bytes()
+    return files
+
+
+def sample_tree():
+    return tree(SAMPLE)
+
+
+def golden(name):
+    return (GOLDEN / name).read_bytes()
+
+
+class Scratch:
+    """A temporary folder: diskette/ (drive A:, a copy of build/diskette) and c/ (drive C:,
+    the current directory of every run)."""
+
+    def __enter__(self):
+        for name in DISKETTE_FILES:
+            if not (DISKETTE / name).is_file():
+                raise AssertionError("%s is not built" % (DISKETTE / name))
+        self.root = Path(tempfile.mkdtemp(prefix="tarvset-e2e-"))
+        self.diskette = self.root / "diskette"
+        self.drive_c = self.root / "c"
+        self.diskette.mkdir()
+        self.drive_c.mkdir()
+        for name in DISKETTE_FILES:
+            shutil.copy2(DISKETTE / name, self.diskette / name)
+        self.program = self.diskette / PROGRAM_NAME
+        return self
+
+    def __exit__(self, *exception):
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def windows(self, name="WINDOWS"):
+        """A copy of sample/WINDOWS as C:\\name; answers its folder."""
+        folder = self.drive_c / name
+        shutil.copytree(SAMPLE, folder)
+        return folder
+
+    def program_bytes(self):
+        return self.program.read_bytes()
+
+    def record(self):
+        return record_of(self.program_bytes())
+
+    def set_record(self, letter, directory):
+        self.program.write_bytes(with_record(self.program_bytes(), letter, directory))
+
+    def session(self, env=None):
+        """A run of the program on this scratch; the program file as it is now is kept, to
+        tell what the run's write-back changed."""
+        self.program_before = self.program_bytes()
+        return Session(Terminal([self.program], env=env, cwd=self.drive_c))
+
+
+class Session:
+    """One run of the program in its terminal."""
+
+    def __init__(self, terminal):
+        self.terminal = terminal
+
+    def __enter__(self):
+        self.terminal.start()
+        return self
+
+    def __exit__(self, *exception):
+        self.terminal.kill()
+        return False
+
+    def describe(self):
+        return self.terminal.describe()
+
+    def wait_screen(self, number, timeout=WAIT):
+        """Waits until screen number is drawn; answers the terminal's rows."""
+        picture = PICTURES[number]
+        return self.terminal.wait_for(picture.matches, "screen %d" % number, timeout)
+
+    def item_highlighted(self, number, item):
+        column, row, width, _, _ = PICTURES[number].items[item - 1]
+        lines = self.terminal.screen_with_attributes().split("\n")
+        normal = cell_backgrounds(lines[0])[0]
+        backgrounds = cell_backgrounds(lines[row - 1])
+        return len(backgrounds) >= column and backgrounds[column - 1] != normal
+
+    def wait_menu(self, number, item=1, timeout=WAIT):
+        """Waits until screen number is drawn and its menu runs with item highlighted, so
+        that what is typed next reaches the menu; answers the rows."""
+        rows = self.wait_screen(number, timeout)
+        self.terminal.wait_for(lambda _: self.item_highlighted(number, item),
+                               "item %d of screen %d highlighted" % (item, number), timeout)
+        rows = self.terminal.screen()
+        if not PICTURES[number].matches(rows):
+            raise TerminalError("screen %d went away; the screen shows:\n%s" % (number, self.describe()))
+        return rows
+
+    def keys(self, *names):
+        self.terminal.send_keys(*names)
+
+    def text(self, text):
+        self.terminal.send_text(text)
+
+    def click(self, number, item):
+        """A left click in the middle of the bar of an item of screen number."""
+        column, row, width, _, _ = PICTURES[number].items[item - 1]
+        self.terminal.click(column + width // 2, row)
+
+    def field(self):
+        """The entry field of screen 5 (row 21, columns 9 to 72) and the cursor's column."""
+        row = self.terminal.screen()[21 - 1].ljust(80)
+        return row[8:72], int(self.terminal.value("#{cursor_x}")) + 1
+
+    def wait_field(self, text, timeout=WAIT):
+        """Waits until the entry field shows text followed by its dots; answers the rows."""
+        shown = (text + "." * 64)[:64]
+        return self.terminal.wait_for(
+            lambda rows: PICTURES[5].matches(rows) and rows[20].ljust(80)[8:72] == shown,
+            "the field showing %r" % text, timeout)
+
+    def values(self, rows, number):
+        """The texts the program wrote in the value column of screen 12, 14 or 17."""
+        picture = PICTURES[number]
+        first = picture.written_column()
+        return [rows[row - 1].ljust(80)[first - 1: first - 1 + VALUE_WIDTH].rstrip()
+                for row in WRITTEN[number][0]]
+
+    def finish(self, timeout=WAIT):
+        """Waits for the program to end; it always ends with status 0."""
+        status = self.terminal.wait_for_exit(timeout)
+        if status != 0:
+            raise TerminalError("the program ended with status %d; the screen shows:\n%s"
+                                % (status, self.describe()))
+
+
+def _first_difference(one, other):
+    for at, (a, b) in enumerate(zip(one, other)):
+        if a != b:
+            return at
+    return min(len(one), len(other))
+
+
+class InstallerTestCase(unittest.TestCase):
+    def assertFiles(self, actual, expected):
+        """Two trees (see tree) with the same names and every file byte for byte the same."""
+        self.assertEqual(sorted(actual), sorted(expected))
+        for name in expected:
+            if actual[name] != expected[name]:
+                at = _first_difference(actual[name], expected[name])
+                self.fail("%s differs from byte %d on: %r, expected %r"
+                          % (name, at, actual[name][at: at + 40], expected[name][at: at + 40]))
+
+    def assertRecordWritten(self, scratch, letter, directory=None):
+        """The last run's write-back left the record with the letter (and, for P and I, the
+        directory and its NUL) and every other byte of the program file as it was."""
+        after = scratch.program_bytes()
+        expected = with_record(scratch.program_before, letter, directory)
+        self.assertEqual(len(after), len(expected), "the program file changed its length")
+        if after != expected:
+            at = _first_difference(after, expected)
+            record = find_record(expected)
+            self.fail("the program file differs at byte %d (the record starts at %d): %r, expected %r"
+                      % (at, record, after[at: at + 40], expected[at: at + 40]))
