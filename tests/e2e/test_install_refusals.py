@@ -1,0 +1,133 @@
+"""Windows folders and diskettes the installation cannot complete on: each shows its screen,
+leaves the files as they must be and writes the state letter that fits; and a directory
+typed with characters a shell would act on is only a directory that does not exist."""
+
+import os
+import stat
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from installer_session import InstallerTestCase, Scratch, golden, sample_tree, tree  # noqa: E402
+from tmux_terminal import tmux_program  # noqa: E402
+
+
+def without_boot_description(system_ini):
+    start = system_ini.index(b"[boot.description]")
+    return system_ini[:start] + system_ini[system_ini.index(b"[386Enh]"):]
+
+
+def make_read_only(scratch, windows):
+    os.chmod(windows / "SYSTEM.INI", 0o444)
+
+
+def remove_setup_inf(scratch, windows):
+    (windows / "SYSTEM" / "SETUP.INF").unlink()
+
+
+def remove_driver(scratch, windows):
+    (scratch.diskette / "TMOUSE.DRV").unlink()
+
+
+def drop_boot_description(scratch, windows):
+    path = windows / "SYSTEM.INI"
+    path.write_bytes(without_boot_description(path.read_bytes()))
+
+
+def unchanged(scratch, before):
+    return before
+
+
+def setup_inf_edited_but_not_committed(scratch, before):
+    # The driver is copied first; SETUP.INF's work file stays uncommitted, SYSTEM.INI's is removed.
+    after = dict(before)
+    after["SYSTEM/SETUP.TVB"] = golden("setup.inf")
+    after["SYSTEM/TMOUSE.DRV"] = (scratch.diskette / "TMOUSE.DRV").read_bytes()
+    return after
+
+
+CASES = [
+    # name, how the scratch is spoiled, whether the confirmation comes first, screen shown,
+    # the Windows files afterwards, the letter written back
+    ("read-only SYSTEM.INI", make_read_only, False, 10, unchanged, "P"),
+    ("no SETUP.INF", remove_setup_inf, False, 8, unchanged, "F"),
+    ("no driver beside the program", remove_driver, True, 15, unchanged, "P"),
+    ("no [boot.description]", drop_boot_description, True, 20, setup_inf_edited_but_not_committed, "P"),
+]
+
+SHELL_BIN = "bin"
+MARKER_FILE = "ran-through-a-shell"
+# A POSIX shell line holding this text, alone or between other words, runs the command MKF
+# four ways (and globs); the field upper-cases what is typed.
+SHELL_DIRECTORY = "C:\\W*?$(MKF)`MKF`&MKF&(MKF)"
+
+
+class Refusals(InstallerTestCase):
+    def setUp(self):
+        tmux_program()
+
+    def test_each_refusal_shows_its_screen_and_leaves_the_files(self):
+        for name, spoil, confirmed, screen, files_after, letter in CASES:
+            with self.subTest(name), Scratch() as scratch:
+                windows = scratch.windows()
+                spoil(scratch, windows)
+                before = tree(windows)
+                with scratch.session() as run:
+                    run.wait_menu(1)
+                    run.keys("Enter")
+                    run.wait_field("C:\\WINDOWS")
+                    run.keys("Enter")
+                    if confirmed:
+                        run.wait_menu(6)
+                        run.keys("Enter")
+                    run.wait_menu(screen)
+                    run.keys("Enter")
+                    run.finish()
+                self.assertFiles(tree(windows), files_after(scratch, before))
+                self.assertEqual(sorted(os.listdir(scratch.drive_c)), ["WINDOWS"])
+                self.assertRecordWritten(scratch, letter, "C:\\WINDOWS" if letter != "F" else None)
+                if spoil is make_read_only:
+                    self.assertFalse(os.stat(windows / "SYSTEM.INI").st_mode & stat.S_IWUSR)
+
+    def test_directory_with_shell_characters_only_fails_the_check(self):
+        with Scratch() as scratch:
+            scratch.windows()
+            marker = scratch.root / MARKER_FILE
+            commands = scratch.root / SHELL_BIN
+            commands.mkdir()
+            (commands / "MKF").write_text("#!/bin/sh\ntouch '%s'\n" % marker)
+            os.chmod(commands / "MKF", 0o755)
+            before = tree(scratch.root)
+            path = "%s:%s" % (commands, os.environ.get("PATH", "/usr/bin:/bin"))
+
+            with scratch.session(env={"PATH": path}) as run:
+                run.wait_menu(1)
+                run.keys("Enter")
+                run.wait_field("C:\\WINDOWS")
+                for _ in "C:\\WINDOWS":
+                    run.keys("BSpace")
+                run.wait_field("")
+                run.text(SHELL_DIRECTORY.lower())
+                run.wait_field(SHELL_DIRECTORY)
+                run.keys("Enter")
+                rows = run.wait_menu(18)
+                self.assertEqual(rows[9 - 1][3:].rstrip(" \u2551"), SHELL_DIRECTORY)
+                # Typed again, the field still holds the text; then the run ends from screen 18.
+                run.keys("t")
+                run.wait_field(SHELL_DIRECTORY)
+                run.keys("Enter")
+                run.wait_menu(18)
+                run.click(18, 2)
+                run.finish()
+
+            self.assertFalse(marker.exists(), "a shell ran the typed directory")
+            after = tree(scratch.root)
+            program = "DISKETTE/" + scratch.program.name.upper()
+            del after[program], before[program]  # the record: checked below
+            self.assertFiles(after, before)
+            self.assertRecordWritten(scratch, "F")
+
+
+if __name__ == "__main__":
+    unittest.main()
