@@ -1,15 +1,17 @@
 """Windows folders and diskettes the installation cannot complete on: each shows its screen,
 leaves the files as they must be and writes the state letter that fits; and a directory
-typed with characters a shell would act on is only a directory that does not exist."""
+typed with characters a shell would act on, or one that climbs above the drive's root, is
+only a directory that cannot be entered."""
 
 import os
+import shutil
 import stat
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import InstallerTestCase, Scratch, golden, sample_tree, tree  # noqa: E402
+from installer_session import SAMPLE, InstallerTestCase, Scratch, golden, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
 
 
@@ -90,9 +92,11 @@ class Refusals(InstallerTestCase):
                 if spoil is make_read_only:
                     self.assertFalse(os.stat(windows / "SYSTEM.INI").st_mode & stat.S_IWUSR)
 
-    def test_directory_with_shell_characters_only_fails_the_check(self):
+    def test_unsafe_directories_only_fail_the_check(self):
         with Scratch() as scratch:
             scratch.windows()
+            # A Windows folder beside drive C:'s folder, which no DOS path reaches.
+            shutil.copytree(SAMPLE, scratch.root / "OUTSIDE")
             marker = scratch.root / MARKER_FILE
             commands = scratch.root / SHELL_BIN
             commands.mkdir()
@@ -104,18 +108,21 @@ class Refusals(InstallerTestCase):
             with scratch.session(env={"PATH": path}) as run:
                 run.wait_menu(1)
                 run.keys("Enter")
-                run.wait_field("C:\\WINDOWS")
-                for _ in "C:\\WINDOWS":
-                    run.keys("BSpace")
-                run.wait_field("")
-                run.text(SHELL_DIRECTORY.lower())
-                run.wait_field(SHELL_DIRECTORY)
-                run.keys("Enter")
-                rows = run.wait_menu(18)
-                self.assertEqual(rows[9 - 1][3:].rstrip(" \u2551"), SHELL_DIRECTORY)
-                # Typed again, the field still holds the text; then the run ends from screen 18.
-                run.keys("t")
-                run.wait_field(SHELL_DIRECTORY)
+                shown = "C:\\WINDOWS"
+                for typed in (SHELL_DIRECTORY, "C:\\..\\OUTSIDE"):
+                    run.wait_field(shown)
+                    for _ in shown:
+                        run.keys("BSpace")
+                    run.wait_field("")
+                    run.text(typed.lower())
+                    run.wait_field(typed)
+                    run.keys("Enter")
+                    rows = run.wait_menu(18)
+                    self.assertEqual(rows[9 - 1][3:].rstrip(" \u2551"), typed)
+                    # Typed again, the field still holds the text.
+                    run.keys("t")
+                    shown = typed
+                run.wait_field(shown)
                 run.keys("Enter")
                 run.wait_menu(18)
                 run.click(18, 2)
