@@ -146,7 +146,12 @@ void InstallDriver() {
   }
   WriteString("Done");
 
-  CommitWorkFiles(windowsDir, true);
+  // Windows would be left with a file that does not name the driver while the screen says
+  // it is installed: a replacement that did not happen fails like its update.
+  if (!CommitWorkFiles(windowsDir, true)) {
+    ShowStepError(StepSystemIni);
+    return;
+  }
 
   ShowProgress(column, 14, "Creating [TARVMOUSE] keyword..");
   const bool sectionCreated = CreateSettingsSection(windowsDir);

@@ -153,25 +153,29 @@ bool CopyDriver(const char* windowsDir) {
 // in full: otherwise both stay as they are and the current file is not lost. A ren that
 // did not happen (an interpreter that renames only on the current drive, one that could
 // not be loaded) would leave Windows without the file, so DOS renames it directly then.
-static void Replace(const char* windowsDir, const char* current, const char* work,
+// TRUE when the work file took the current file's place; a del that did not happen leaves
+// the current file and its work file both standing.
+static bool Replace(const char* windowsDir, const char* current, const char* work,
                     const char* newName) {
   char workPath[FileNameSize];
   char currentPath[FileNameSize];
   if (!Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work) ||
       !Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current) ||
       !WorkFileComplete(workPath)) {
-    return;
+    return false;
   }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, current, " > nul");
   RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, work, newName, " > nul");
   if (TryOpen(currentPath) == FileNotDone && WorkFileComplete(workPath)) {
     RenameFile(currentPath, workPath);
   }
+  return TryOpen(workPath) == FileNotDone && TryOpen(currentPath) != FileNotDone;
 }
 
-void CommitWorkFiles(const char* windowsDir, bool withSetupInf) {
+bool CommitWorkFiles(const char* windowsDir, bool withSetupInf) {
+  bool replaced = true;
   if (withSetupInf) {
-    Replace(windowsDir, "\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", " setup.inf");
+    replaced = Replace(windowsDir, "\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", " setup.inf");
   }
-  Replace(windowsDir, "\\system.ini", "\\SYSTEM.TVB", " system.ini");
+  return Replace(windowsDir, "\\system.ini", "\\SYSTEM.TVB", " system.ini") && replaced;
 }

@@ -10,7 +10,10 @@ bool CopyDriver(const char* windowsDir);
 
 // Replaces SYSTEM.INI by SYSTEM.TVB, and first SYSTEM\SETUP.INF by SYSTEM\SETUP.TVB when
 // withSetupInf. A current file is deleted only when its work file is there and complete.
-void CommitWorkFiles(const char* windowsDir, bool withSetupInf);
+// TRUE when every file was replaced; FALSE when one still stands in its old version (its
+// work file missing or incomplete, or DOS refused the delete) or, should even the direct
+// rename fail, only its work file stands.
+bool CommitWorkFiles(const char* windowsDir, bool withSetupInf);
 
 // The discard commands of the edit passes: remove SYSTEM\SETUP.TVB or SYSTEM.TVB.
 void DiscardSetupWorkFile(const char* windowsDir);
