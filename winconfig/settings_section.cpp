@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
@@ -238,6 +239,27 @@ static char OrientationDigit(Orientation orientation) {
   }
 }
 
+// The value lines did not all reach the disk (it is full): SYSTEM.INI would end inside a
+// line, without its end mark. The header alone is put back, as CreateSettingsSection left
+// it: the end mark over the first byte behind the header, which needs no new room, and the
+// file cut behind it by a write of no bytes.
+static void PutBackEndMark(const char* path) {
+  uint16_t handle = 0;
+  if (DosOpenFile(path, &handle) != 0) {
+    return;
+  }
+  const uint32_t end = SectionEndPosition();
+  uint32_t position = 0;
+  const uint8_t mark = EndOfText;
+  uint16_t transferred = 0;
+  if (DosMoveFilePointer(handle, 0, static_cast<int32_t>(end), &position) == 0 &&
+      position == end && DosWriteFile(handle, &mark, 1, &transferred) == 0 &&
+      transferred == 1) {
+    DosWriteFile(handle, &mark, 0, &transferred);
+  }
+  DosCloseFile(handle);
+}
+
 bool WriteSettings(const char* windowsDir, MouseSettings settings) {
   char path[SettingsPathSize];
   if (!SectionCreated ||
@@ -258,6 +280,9 @@ bool WriteSettings(const char* windowsDir, MouseSettings settings) {
     WriteValueLine(file, "ORIENTATION=", OrientationDigit(settings.orientation));
   }
   CloseFile(file);
+  if (ready && file.writeFailed) {
+    PutBackEndMark(path);
+  }
   return ready && !file.writeFailed;
 }
 
