@@ -1,0 +1,536 @@
+// Whole installations on real files, run once for every file and directory operation they
+// make, each run in a child process of its own: that one operation fails; or the disk is
+// full from that write on; or the run stops right there, as at a power cut, and nothing
+// more reaches the disk. Then once for each amount of room the disk has for a file, so
+// that writes come back short at every stage. After every run SYSTEM.INI and
+// SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
+// run writes; the program must have shown a failure screen or finished (and finishing
+// must mean installed); the state record in the program file must be intact.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "control/control_state.h"
+#include "control/main_sequence.h"
+#include "control/state_record.h"
+#include "platform/host/dos/drives.h"
+#include "platform/host/dos/fault_hook.h"
+#include "platform/testing/test_platform.h"
+#include "screen/screen_display.h"
+#include "screen/screen_file.h"
+#include "screen/text_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t RecordSize = 76;
+constexpr int CutExitCode = 99;
+const std::string Window = "window";
+constexpr uint16_t MenuLimit = 60;  // more menus than any way through the installer shows
+const char* const Environment[] = {"PATH=C:\\DOS", "COMSPEC=Z:\\COMMAND.COM", nullptr};
+
+// The screens that report a failure to the user; every choice on them ends the run, and on
+// 18 and 19 item 2 does.
+const std::set<uint16_t> FailureScreens = {7, 8, 10, 11, 15, 16, 18, 19, 20};
+constexpr uint16_t ProgressScreen = 9;
+constexpr uint16_t SettingsScreen = 12;
+// Columns 1-22 of the pointing device entry, as the installation writes it.
+constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
+
+enum class Mode { None, Fail, Full, Cut, Room };
+
+const char* ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::Fail:
+      return "fails";
+    case Mode::Full:
+      return "disk full from";
+    case Mode::Cut:
+      return "power cut at";
+    case Mode::Room:
+      return "file size limit";
+    default:
+      return "none";
+  }
+}
+
+const char* OperationName(HostOperation operation) {
+  static const char* const names[] = {"open",  "read",   "write", "seek",   "truncate",
+                                      "sync",  "close",  "stat",  "list",   "rename",
+                                      "remove", "chmod"};
+  return names[static_cast<int>(operation)];
+}
+
+// What a failing operation answers: a refused open or create, a failed transfer, a refused
+// rename or delete.
+int ErrorFor(HostOperation operation) {
+  switch (operation) {
+    case HostOperation::Open:
+    case HostOperation::Status:
+    case HostOperation::ListDirectory:
+    case HostOperation::Rename:
+    case HostOperation::Remove:
+      return EACCES;
+    case HostOperation::ChangeMode:
+      return EPERM;
+    default:
+      return EIO;
+  }
+}
+
+struct Operation {
+  HostOperation kind;
+  std::string path;
+};
+
+// What the child tells the parent about its run.
+struct RunReport {
+  int ending;
+  bool errorReport;  // a start-up error report stood on the screen at the end
+  bool pointMatched;  // the operation at the point was the one the faultless run had there
+  uint16_t menuCount;
+  uint16_t menus[MenuLimit];
+};
+
+// The injection of the current run, shared with the hook and the answers.
+struct Injection {
+  Mode mode = Mode::None;
+  uint32_t point = 0;  // operation number within the run, from 1
+  HostOperation expected = HostOperation::Open;
+  uint32_t base = 0;   // HostOperationCount() when the run started
+  std::vector<Operation>* log = nullptr;
+  std::function<void()> observe;  // the faultless run looks at the files before each step
+  RunReport report = {};
+} injection;
+
+int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
+  uint32_t n = number - injection.base;
+  if (injection.log != nullptr) injection.log->push_back({operation, hostPath ? hostPath : ""});
+  if (injection.observe) injection.observe();
+  if (n == injection.point) injection.report.pointMatched = operation == injection.expected;
+  switch (injection.mode) {
+    case Mode::Fail:
+      return n == injection.point ? ErrorFor(operation) : 0;
+    case Mode::Full:
+      return n >= injection.point && operation == HostOperation::Write ? ENOSPC : 0;
+    case Mode::Cut:
+      if (n == injection.point) _exit(CutExitCode);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool ErrorReportShown() { return std::string(TestScreenRow(5)).rfind("ERROR REPORT", 0) == 0; }
+
+// The item the user takes on each screen: on through the installation, out of every
+// failure report.
+uint16_t Answer(uint16_t screen) {
+  switch (screen) {
+    case SettingsScreen:
+      return 5;  // finish
+    case 18:
+    case 19:
+      return 2;  // end the run rather than retype
+    default:
+      return 1;
+  }
+}
+
+void QueueAnswer(uint16_t screen) {
+  RunReport& report = injection.report;
+  if (report.menuCount == MenuLimit) return;  // a loop: let the run starve and be seen
+  report.menus[report.menuCount++] = screen;
+  const ScreenRecord& record = ScreenRecordOf(screen);
+  if (ScreenText(screen) == nullptr || record.itemCount == 0) return;
+  const MenuItem& item = record.items[Answer(screen) <= record.itemCount ? Answer(screen) - 1 : 0];
+  TestPushPause();
+  if (item.hotKey > 0x20 && item.hotKey < 0x7F) {
+    TestPushKey(static_cast<uint8_t>(item.hotKey));
+  } else {
+    TestPushMouse(1, item.column, item.row);
+    TestPushMouse(0, item.column, item.row);
+  }
+}
+
+}  // namespace
+
+// The linker sends the control's calls of the menus, the entry field and the final release
+// of the screens here (-Wl,--wrap in CMakeLists.txt): each answer is queued when the
+// control asks, so a run that takes another way than planned is answered all the same,
+// and the screens it went through are known.
+extern "C" {
+uint16_t __real__Z13ShowAndSelecttt(uint16_t screen, uint16_t initial);
+uint16_t __real__Z14SelectFromMenutt(uint16_t screen, uint16_t initial);
+bool __real__Z9EditFieldttttPc(uint16_t kind, uint16_t row, uint16_t column, uint16_t width,
+                               char* text);
+void __real__Z14ReleaseScreensv();
+uint16_t __wrap__Z13ShowAndSelecttt(uint16_t screen, uint16_t initial);
+uint16_t __wrap__Z14SelectFromMenutt(uint16_t screen, uint16_t initial);
+bool __wrap__Z9EditFieldttttPc(uint16_t kind, uint16_t row, uint16_t column, uint16_t width,
+                               char* text);
+void __wrap__Z14ReleaseScreensv();
+
+uint16_t __wrap__Z13ShowAndSelecttt(uint16_t screen, uint16_t initial) {
+  QueueAnswer(screen);
+  return __real__Z13ShowAndSelecttt(screen, initial);
+}
+
+uint16_t __wrap__Z14SelectFromMenutt(uint16_t screen, uint16_t initial) {
+  QueueAnswer(screen);
+  return __real__Z14SelectFromMenutt(screen, initial);
+}
+
+bool __wrap__Z9EditFieldttttPc(uint16_t kind, uint16_t row, uint16_t column, uint16_t width,
+                               char* text) {
+  TestPushText("\r");  // the proposed directory
+  return __real__Z9EditFieldttttPc(kind, row, column, width, text);
+}
+
+void __wrap__Z14ReleaseScreensv() {
+  injection.report.errorReport = ErrorReportShown();
+  __real__Z14ReleaseScreensv();
+}
+}
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string RecordBytes(char letter, const std::string& directory) {
+  std::string record = "APPL5";
+  record += letter;
+  record += directory;
+  record += '\0';
+  record.resize(RecordSize, '.');
+  return record;
+}
+
+// An installer run that starts from one state of the Windows folder and the record.
+struct Scenario {
+  const char* name;
+  fs::path windows;  // the folder copied to C:\WINDOWS before each run
+  char letter;       // the record the program starts with, for C:\WINDOWS
+};
+
+struct Outcome {
+  uint32_t tried = 0;
+  uint32_t held = 0;
+  uint32_t window = 0;  // cut between a delete and its rename
+  std::vector<std::string> faults;
+};
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    injection = Injection();
+    root = fs::temp_directory_path() / ("tarvset-fault-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "A");
+    const fs::path built = fs::path(TARVSET_BINARY_DIR) / "diskette";
+    fs::copy_file(built / "TARVSET.SCR", root / "A" / "TARVSET.SCR");
+    fs::copy_file(built / "TMOUSE.DRV", root / "A" / "TMOUSE.DRV");
+    // The folder a completed first installation leaves, for the later starts.
+    installed = root / "installed";
+    Scenario first = {"first", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'};
+    Prepare(first);
+    TestRun(RunInstaller);
+    fs::copy(root / "C" / "WINDOWS", installed, fs::copy_options::recursive);
+  }
+
+  static void TearDownTestSuite() {
+    UnmapAllDrives();
+    fs::remove_all(root);
+  }
+
+  static fs::path Windows() { return root / "C" / "WINDOWS"; }
+  static fs::path ProgramFile() { return root / "A" / "TARVSET"; }
+
+  // Everything as at a fresh start: the files, the platform, the control's state.
+  static void Prepare(const Scenario& scenario) {
+    UnmapAllDrives();
+    fs::remove_all(root / "C");
+    fs::create_directories(root / "C");
+    fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
+    const std::string record = RecordBytes(scenario.letter, "C:\\WINDOWS");
+    for (size_t i = 0; i < RecordSize; ++i) StateRecord[i] = record[i];
+    WriteFile(ProgramFile(), "MZ program code " + record + std::string(1, '\0') + " more code");
+
+    TestPlatformReset();
+    MapDrive('A', (root / "A").c_str());
+    MapDrive('C', (root / "C").c_str());
+    SetCurrentDrive('C');
+    TestSetEnvironment(Environment);
+    TestSetProgramPath("A:\\TARVSET");
+    TestSetMouse(true, 0xFFFF, 4);
+    installState = Fresh;
+    windowsDir[0] = '\0';
+    settings = MouseSettings{};
+    settingsShown = false;
+  }
+
+  // The faultless run: its operations, and every version of the two files it leaves on
+  // the disk at any moment, added to those known.
+  void Reference(const Scenario& scenario) {
+    Prepare(scenario);
+    operations.clear();
+    iniVersions.insert(ReadFile(Windows() / "SYSTEM.INI"));
+    infVersions.insert(ReadFile(Windows() / "SYSTEM" / "SETUP.INF"));
+    programBefore = ReadFile(ProgramFile());
+    injection = Injection();
+    injection.log = &operations;
+    injection.observe = [this] {
+      if (fs::exists(Windows() / "SYSTEM.INI"))
+        iniVersions.insert(ReadFile(Windows() / "SYSTEM.INI"));
+      if (fs::exists(Windows() / "SYSTEM" / "SETUP.INF"))
+        infVersions.insert(ReadFile(Windows() / "SYSTEM" / "SETUP.INF"));
+    };
+    SetHostFaultHook(Hook);
+    injection.base = HostOperationCount();
+    bool returned = TestRun(RunInstaller);
+    SetHostFaultHook(nullptr);
+    injection.observe();
+    injection = Injection();
+    ASSERT_TRUE(returned) << scenario.name << ": the faultless run ends by itself";
+    largestFile = std::max({largestFile, ReadFile(Windows() / "SYSTEM.INI").size(),
+                            ReadFile(Windows() / "SYSTEM" / "SETUP.INF").size()});
+    ASSERT_FALSE(operations.empty());
+  }
+
+  // The record: the marker once and where it was, a state letter, the directory ended
+  // within its 76 bytes; every other byte of the program file as it was.
+  std::string CheckRecord() const {
+    const std::string after = ReadFile(ProgramFile());
+    const size_t at = programBefore.find("APPL5");
+    if (after.size() != programBefore.size()) return "the program file changed its size";
+    if (after.find("APPL5") != at || after.find("APPL5", at + 1) != std::string::npos)
+      return "the record's marker moved or doubled";
+    if (after.compare(0, at, programBefore, 0, at) != 0 ||
+        after.compare(at + RecordSize, std::string::npos, programBefore, at + RecordSize,
+                      std::string::npos) != 0)
+      return "bytes outside the record changed";
+    const char letter = after[at + 5];
+    if (letter != 'F' && letter != 'P' && letter != 'I') return "the record's letter is lost";
+    if (after.substr(at + 6, RecordSize - 6).find('\0') == std::string::npos)
+      return "the record's directory has no NUL within the record";
+    return "";
+  }
+
+  std::string CheckFiles() const {
+    const fs::path ini = Windows() / "SYSTEM.INI";
+    const fs::path inf = Windows() / "SYSTEM" / "SETUP.INF";
+    if (!fs::exists(ini)) return "SYSTEM.INI is missing";
+    if (!fs::exists(inf)) return "SETUP.INF is missing";
+    if (!iniVersions.count(ReadFile(ini))) return "SYSTEM.INI is neither old nor new";
+    if (!infVersions.count(ReadFile(inf))) return "SETUP.INF is neither old nor new";
+    return "";
+  }
+
+  // DOS renames never replace a file, so a commit deletes the file before its work file
+  // takes the name, and a cut in between leaves no file of that name. What must stand then
+  // is the complete new version under the work file's name, and the other file whole.
+  bool CutBetweenDeleteAndRename() const {
+    int missing = 0;
+    for (auto [name, work, versions] :
+         {std::tuple{Windows() / "SYSTEM.INI", Windows() / "SYSTEM.TVB", &iniVersions},
+          std::tuple{Windows() / "SYSTEM" / "SETUP.INF", Windows() / "SYSTEM" / "SETUP.TVB",
+                     &infVersions}}) {
+      if (fs::exists(name)) {
+        if (!versions->count(ReadFile(name))) return false;
+        continue;
+      }
+      const std::string content = fs::exists(work) ? ReadFile(work) : "";
+      if (content.empty() || content.back() != '\x1a' || !versions->count(content)) return false;
+      ++missing;
+    }
+    return missing == 1;
+  }
+
+  // A run that ended on its own: through a failure report, or to its end; and once it has
+  // said "Installation completed" (the menu of screen 9), the installation must stand.
+  std::string CheckOutcome(const RunReport& report) const {
+    if (report.errorReport) return "";
+    if (report.ending != 0) return "the run did not come to its end (" +
+                                   std::to_string(report.ending) + ")";
+    bool failureShown = false, completed = false;
+    for (uint16_t i = 0; i < report.menuCount; ++i) {
+      failureShown = failureShown || FailureScreens.count(report.menus[i]) != 0;
+      completed = completed || report.menus[i] == ProgressScreen;
+    }
+    if (failureShown) return "";
+    if (report.menuCount == 0 || report.menus[report.menuCount - 1] != SettingsScreen)
+      return "neither a failure screen nor the end";
+    if (!completed) return "";
+    if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF").find("]\r\n" + std::string(PointingEntry)) ==
+        std::string::npos)
+      return "completed, but SETUP.INF has no entry under a header";
+    const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
+    if (ini.find("\nmouse.drv=tmouse.drv\r\n") == std::string::npos ||
+        ini.find("\nmouse.drv=Tarvicor +\r\n") == std::string::npos)
+      return "completed, but SYSTEM.INI does not name the driver";
+    if (ReadFile(Windows() / "SYSTEM" / "TMOUSE.DRV") != ReadFile(root / "A" / "TMOUSE.DRV"))
+      return "completed, but the driver is not there";
+    return "";
+  }
+
+  // One run in a child process; answers why it did not hold, or "".
+  std::string RunOne(const Scenario& scenario, Mode mode, uint32_t point, uint64_t room) {
+    Prepare(scenario);
+    injection = Injection();
+    injection.mode = mode;
+    injection.point = mode == Mode::Room ? 0 : point;
+    if (point >= 1 && point <= operations.size()) injection.expected = operations[point - 1].kind;
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    fflush(stdout);
+    fflush(stderr);
+    pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+      close(channel[0]);
+      alarm(20);
+      if (mode == Mode::Room) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(room), static_cast<rlim_t>(room)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      SetHostFaultHook(Hook);
+      injection.base = HostOperationCount();
+      TestRun(RunInstaller);
+      injection.report.ending = TestLastRunEnding();
+      // A start-up error report waits for a key that no menu asked for.
+      if (injection.report.ending == 3 && ErrorReportShown()) injection.report.errorReport = true;
+      ssize_t written = write(channel[1], &injection.report, sizeof injection.report);
+      _exit(written == static_cast<ssize_t>(sizeof injection.report) ? 0 : 1);
+    }
+    close(channel[1]);
+    RunReport report = {};
+    size_t got = 0;
+    while (got < sizeof report) {
+      ssize_t n = read(channel[0], reinterpret_cast<char*>(&report) + got, sizeof report - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    const bool cut = WIFEXITED(status) && WEXITSTATUS(status) == CutExitCode;
+    if (mode == Mode::Cut && !cut) return "the run never reached the point";
+    if (!cut && !(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == sizeof report))
+      return WIFSIGNALED(status) ? "the program died of signal " + std::to_string(WTERMSIG(status))
+                                 : "the program ended abnormally";
+    if (mode != Mode::Room && mode != Mode::Cut && !report.pointMatched)
+      return "the run took another way before the point";
+    std::string why = CheckFiles();
+    if (!why.empty() && cut && CutBetweenDeleteAndRename()) why = Window;
+    if (why.empty() || why == Window) {
+      const std::string record = CheckRecord();
+      if (!record.empty()) why = record;
+    }
+    if (why.empty() && !cut) why = CheckOutcome(report);
+
+    return why;
+  }
+
+  void Note(Outcome& outcome, const std::string& why, const std::string& where) {
+    ++outcome.tried;
+    if (why.empty()) {
+      ++outcome.held;
+    } else if (why == Window) {
+      ++outcome.window;
+    } else {
+      outcome.faults.push_back(where + ": " + why);
+    }
+  }
+
+  std::string Where(Mode mode, uint32_t point) const {
+    const Operation& operation = operations[point - 1];
+    return std::string(ModeName(mode)) + " operation " + std::to_string(point) + " (" +
+           OperationName(operation.kind) + " " +
+           fs::path(operation.path).lexically_relative(root).string() + ")";
+  }
+
+  // Every point, every mode; prints the figures and every point that did not hold. A run
+  // that a fault sends another way may also leave what the faultless run of fallback does.
+  Outcome Sweep(const Scenario& scenario, const Scenario* fallback = nullptr) {
+    iniVersions.clear();
+    infVersions.clear();
+    largestFile = 0;
+    if (fallback != nullptr) Reference(*fallback);
+    Reference(scenario);
+    Outcome outcome;
+    const uint32_t count = static_cast<uint32_t>(operations.size());
+    for (uint32_t point = 1; point <= count; ++point) {
+      Note(outcome, RunOne(scenario, Mode::Fail, point, 0), Where(Mode::Fail, point));
+      Note(outcome, RunOne(scenario, Mode::Cut, point, 0), Where(Mode::Cut, point));
+      if (operations[point - 1].kind == HostOperation::Write)
+        Note(outcome, RunOne(scenario, Mode::Full, point, 0), Where(Mode::Full, point));
+    }
+    // Room for files of every size up to the largest one written, in steps finer than the
+    // value lines that the settings add.
+    for (uint64_t room = 0; room <= largestFile + 64; room += 8)
+      Note(outcome, RunOne(scenario, Mode::Room, 0, room),
+           "room for " + std::to_string(room) + " bytes a file");
+
+    printf("fault injection, %s: %u operations; %u injection points tried, %u held, %u cut "
+           "between a delete and its rename (the file missing, its whole work file beside it)\n",
+           scenario.name, count, outcome.tried, outcome.held, outcome.window);
+    for (const std::string& fault : outcome.faults) printf("  did not hold: %s\n", fault.c_str());
+    fflush(stdout);
+    return outcome;
+  }
+
+  static fs::path root, installed;
+  std::vector<Operation> operations;
+  std::set<std::string> iniVersions, infVersions;
+  std::string programBefore;
+  size_t largestFile = 0;
+};
+
+fs::path FaultInjection::root;
+fs::path FaultInjection::installed;
+
+TEST_F(FaultInjection, FirstInstallation) {
+  Outcome outcome =
+      Sweep({"first installation", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'});
+  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+}
+
+TEST_F(FaultInjection, InstallationOverAnInstalledDriver) {
+  Outcome outcome = Sweep({"installation over an installed driver", installed, 'F'});
+  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+}
+
+// A driver that cannot be confirmed sends the start to the main menu, and so into a new
+// installation over it.
+TEST_F(FaultInjection, StartOfAnInstalledDriver) {
+  const Scenario reinstall = {"installation over an installed driver", installed, 'F'};
+  Outcome outcome = Sweep({"start of an installed driver", installed, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+}
+
+}  // namespace
