@@ -267,6 +267,19 @@ class Session:
             raise TerminalError("screen %d went away; the screen shows:\n%s" % (number, self.describe()))
         return rows
 
+    def wait_any_menu(self, numbers, timeout=WAIT):
+        """Waits until one of the screens runs its menu with item 1 highlighted; answers its
+        number."""
+        found = []
+
+        def running(rows):
+            found[:] = [number for number in numbers
+                        if PICTURES[number].matches(rows) and self.item_highlighted(number, 1)]
+            return bool(found)
+
+        self.terminal.wait_for(running, "one of the screens %s" % (numbers,), timeout)
+        return found[0]
+
     def keys(self, *names):
         self.terminal.send_keys(*names)
 
@@ -313,9 +326,9 @@ def _first_difference(one, other):
 
 
 class InstallerTestCase(unittest.TestCase):
-    def assertFiles(self, actual, expected):
+    def assertFiles(self, actual, expected, what="the files"):
         """Two trees (see tree) with the same names and every file byte for byte the same."""
-        self.assertEqual(sorted(actual), sorted(expected))
+        self.assertEqual(sorted(actual), sorted(expected), "names of %s" % what)
         for name in expected:
             if actual[name] != expected[name]:
                 at = _first_difference(actual[name], expected[name])
