@@ -5,9 +5,10 @@
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
+#include "winconfig/text.h"
 
 constexpr uint16_t BootLineSize = 84;
-constexpr uint16_t BootPathSize = EditPassDirLimit + 11 + 1;
+constexpr uint16_t BootPathSize = WindowsDirLimit + 11 + 1;
 
 constexpr char BootEntry[] = "mouse.drv=tmouse.drv\x1e";
 constexpr char BootDescriptionEntry[] = "mouse.drv=Tarvicor +\x1e";
@@ -19,8 +20,8 @@ enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 bool UpdateBootEntries(const char* windowsDir) {
   char inputPath[BootPathSize];
   char workPath[BootPathSize];
-  if (!JoinPath(inputPath, BootPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM.INI") ||
-      !JoinPath(workPath, BootPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM.TVB")) {
+  if (!JoinPath(inputPath, BootPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.INI") ||
+      !JoinPath(workPath, BootPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.TVB")) {
     return false;
   }
   FileHandle input;

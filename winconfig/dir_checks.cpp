@@ -3,10 +3,9 @@
 #include "platform/dos_services.h"
 #include "winconfig/dos_files.h"
 #include "winconfig/file_layer.h"
+#include "winconfig/line_layer.h"
 #include "winconfig/text.h"
 
-constexpr uint16_t WindowsDirLimit = 101;
-constexpr uint16_t EditPassDirLimit = 62;
 constexpr uint16_t PathSize = 128;
 
 // The letters match in either case; nothing upper-cases to the plus sign, so it must be
@@ -14,11 +13,11 @@ constexpr uint16_t PathSize = 128;
 constexpr char DriverSignature[] = "TARVICOR+";
 constexpr uint16_t DriverSignatureLength = 9;
 
-static void JoinPath(char path[PathSize], const char* windowsDir, uint16_t dirLimit,
-                     const char* name) {
-  path[0] = 0;
-  TextAppend(path, PathSize, windowsDir, dirLimit);
-  TextAppend(path, PathSize, name, TextNoLimit);
+// The directory's whole text and a relative name always fit.
+static_assert(PathSize >= WindowsDirLimit + sizeof("\\SYSTEM\\SETUP.INF"));
+
+static void JoinPath(char path[PathSize], const char* windowsDir, const char* name) {
+  JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
 // FALSE only when the file layer says the file is not there; a read-only file or one
@@ -84,11 +83,11 @@ uint16_t CheckWindowsDir(const char* windowsDir) {
   }
 
   char path[PathSize];
-  JoinPath(path, directory, EditPassDirLimit, "\\WIN.INI");
+  JoinPath(path, directory, "\\WIN.INI");
   if (!FilePresent(path)) {
     return 2;
   }
-  JoinPath(path, directory, EditPassDirLimit, "\\SYSTEM\\SETUP.INF");
+  JoinPath(path, directory, "\\SYSTEM\\SETUP.INF");
   if (!FilePresent(path)) {
     return 3;
   }
@@ -99,7 +98,7 @@ uint16_t CheckFilesWritable(const char* windowsDir) {
   static const char* const names[] = {"\\SYSTEM.INI", "\\SYSTEM\\SETUP.INF"};
   for (const char* name : names) {
     char path[PathSize];
-    JoinPath(path, windowsDir, EditPassDirLimit, name);
+    JoinPath(path, windowsDir, name);
     switch (CheckReadOnly(path)) {
       case 1:
         return 2;
@@ -118,7 +117,7 @@ static bool SignatureByteFits(uint8_t byte, uint16_t index) {
 
 bool DriverInstalled(const char* windowsDir) {
   char path[PathSize];
-  JoinPath(path, windowsDir, WindowsDirLimit, "\\SYSTEM\\TMOUSE.DRV");
+  JoinPath(path, windowsDir, "\\SYSTEM\\TMOUSE.DRV");
   FileHandle file;
   if (OpenFile(file, path, false) != FileDone) {
     return false;

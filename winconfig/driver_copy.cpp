@@ -8,10 +8,6 @@
 #include "winconfig/file_layer.h"
 #include "winconfig/text.h"
 
-// The Windows directory lives in a 101-character array; the edit passes and their discard
-// commands use its first 62 characters.
-constexpr uint16_t WindowsDirLimit = 101;
-constexpr uint16_t EditPassDirLimit = 62;
 constexpr uint16_t CopyArgumentsSize = 133;
 constexpr uint16_t CommitArgumentsSize = 164;
 constexpr uint16_t FileNameSize = 128;
@@ -37,12 +33,12 @@ static void RunJoined(uint16_t capacity, const char* command, const char* a, uin
 }
 
 void DiscardSetupWorkFile(const char* windowsDir) {
-  RunJoined(CommitArgumentsSize, "del", windowsDir, EditPassDirLimit, "\\SYSTEM\\SETUP.TVB",
+  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.TVB",
             " > NUL");
 }
 
 void DiscardSystemWorkFile(const char* windowsDir) {
-  RunJoined(CommitArgumentsSize, "del", windowsDir, EditPassDirLimit, "\\SYSTEM.TVB", " > NUL");
+  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, "\\SYSTEM.TVB", " > NUL");
 }
 
 // The size of a file through DOS directly; FALSE when it cannot be opened.

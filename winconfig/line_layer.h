@@ -29,8 +29,6 @@ void SkipLineRest(FileHandle& input);
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted);
 void DropLine(FileHandle& input, bool fitted);
 
-// The edit passes name their files by the Windows directory's first 62 characters.
-constexpr uint16_t EditPassDirLimit = 62;
 // path := windowsDir (ending at its NUL or after dirLimit characters), then name. FALSE
 // when that does not fit into capacity places with its NUL.
 bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t dirLimit,

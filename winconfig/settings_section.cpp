@@ -7,6 +7,7 @@
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
+#include "winconfig/text.h"
 
 uint8_t DetectedMouseKind = 2;
 uint8_t MouseParameterTable[16];
@@ -17,11 +18,7 @@ static bool SectionCreated;
 
 constexpr uint16_t CreateLineSize = 132;
 constexpr uint16_t ReadLineSize = 166;
-// The Windows directory lives in a 101-character array; ReadSettings and WriteSettings use
-// all of it.
-constexpr uint16_t WindowsDirLimit = 101;
 constexpr uint16_t SettingsPathSize = WindowsDirLimit + 11 + 1;
-constexpr uint16_t WorkPathSize = EditPassDirLimit + 11 + 1;
 
 constexpr char SectionKey[] = "[TARVMOUSE]";
 constexpr char SectionHeader[] = "[Tarvmouse]\x1e";
@@ -94,10 +91,10 @@ void SetDefaultSettings(MouseSettings& settings) {
 }
 
 bool CreateSettingsSection(const char* windowsDir) {
-  char inputPath[WorkPathSize];
-  char workPath[WorkPathSize];
-  if (!JoinPath(inputPath, WorkPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM.INI") ||
-      !JoinPath(workPath, WorkPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM.TVB")) {
+  char inputPath[SettingsPathSize];
+  char workPath[SettingsPathSize];
+  if (!JoinPath(inputPath, SettingsPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.INI") ||
+      !JoinPath(workPath, SettingsPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.TVB")) {
     return false;
   }
   FileHandle input;

@@ -5,9 +5,10 @@
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
+#include "winconfig/text.h"
 
 constexpr uint16_t SetupLineSize = 401;
-constexpr uint16_t SetupPathSize = EditPassDirLimit + 18 + 1;
+constexpr uint16_t SetupPathSize = WindowsDirLimit + 18 + 1;
 
 // Columns 1-84 of the driver's entry, then its line end.
 constexpr char PointingDeviceEntry[] =
@@ -21,8 +22,8 @@ enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
 bool UpdateSetupInf(const char* windowsDir) {
   char inputPath[SetupPathSize];
   char workPath[SetupPathSize];
-  if (!JoinPath(inputPath, SetupPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM\\SETUP.INF") ||
-      !JoinPath(workPath, SetupPathSize, windowsDir, EditPassDirLimit, "\\SYSTEM\\SETUP.TVB")) {
+  if (!JoinPath(inputPath, SetupPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.INF") ||
+      !JoinPath(workPath, SetupPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.TVB")) {
     return false;
   }
   FileHandle input;

@@ -14,6 +14,10 @@ bool TextCopy(char* target, uint16_t targetCapacity, const char* source, uint16_
 // target, cut so that the whole and its NUL fit into targetCapacity. FALSE when cut.
 bool TextAppend(char* target, uint16_t targetCapacity, const char* source, uint16_t sourceLimit);
 
+// The Windows directory's array: its text ends at a NUL or after this many characters. Every
+// path into the directory joins the whole text: a cut one could name another directory.
+constexpr uint16_t WindowsDirLimit = 101;
+
 // Unlimited source: for string literals and texts known to be NUL-terminated.
 constexpr uint16_t TextNoLimit = 0xFFFF;
 

@@ -7,6 +7,7 @@
 
 #include "fileedit_fixture.h"
 #include "winconfig/boot_entries.h"
+#include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 
 namespace {
@@ -194,18 +195,25 @@ TEST_F(EditPassTest, AnInputThatCouldNotBeReadToItsEndIsNoSuccess) {
   }
 }
 
-// The passes name their files by the directory's first 62 characters.
-TEST_F(EditPassTest, TheDirectoryIsCutTo62Characters) {
+// The passes name their files by the whole directory: the 64 characters the entry field
+// takes, next to a Windows folder named by the first 62 of them, edit the typed one alone.
+TEST_F(EditPassTest, TheWholeDirectoryNamesTheFiles) {
   const std::string dir62 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\WIN12";
   ASSERT_EQ(dir62.size(), 62u);
-  const std::string host = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/WIN12/";
-  Write(host + "SYSTEM.INI", Golden("boot_entries/standard.ini"));
-  Write(host + "SYSTEM/SETUP.INF", Golden("setup_inf/older_entry.inf"));
-  const std::string longer = dir62 + "\\IGNORED";
-  EXPECT_TRUE(UpdateBootEntries(longer.c_str()));
+  const std::string typed = dir62 + "34";
+  const std::string sibling = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/WIN12/";
+  const std::string host = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/WIN1234/";
+  for (const std::string& folder : {sibling, host}) {
+    Write(folder + "SYSTEM.INI", Golden("boot_entries/standard.ini"));
+    Write(folder + "SYSTEM/SETUP.INF", Golden("setup_inf/older_entry.inf"));
+  }
+  EXPECT_TRUE(UpdateBootEntries(typed.c_str()));
   EXPECT_EQ(Read(host + "SYSTEM.TVB"), Golden("boot_entries/standard.tvb"));
-  EXPECT_TRUE(UpdateSetupInf(longer.c_str()));
+  EXPECT_TRUE(UpdateSetupInf(typed.c_str()));
   EXPECT_EQ(Read(host + "SYSTEM/SETUP.TVB"), Golden("setup_inf/older_entry.tvb"));
+  EXPECT_TRUE(CreateSettingsSection(typed.c_str()));
+  EXPECT_FALSE(Exists(sibling + "SYSTEM.TVB"));
+  EXPECT_FALSE(Exists(sibling + "SYSTEM/SETUP.TVB"));
 }
 
 }  // namespace

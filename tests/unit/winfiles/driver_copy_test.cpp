@@ -273,14 +273,13 @@ TEST_F(DiscardCommands, RemoveTheWorkFiles) {
                         }));
 }
 
-// The edit passes work on the directory's first 62 characters, and so do their discards.
-TEST_F(DiscardCommands, UseTheFirst62CharactersOfTheDirectory) {
-  std::string first62 = "C:\\" + std::string(59, 'W');
-  std::string directory = first62 + "\\MORE";
+// The discards name the work files by the whole directory, as the passes that made them.
+TEST_F(DiscardCommands, UseTheWholeDirectory) {
+  std::string directory = "C:\\" + std::string(59, 'W') + "\\MORE";
   DiscardSetupWorkFile(directory.c_str());
-  EXPECT_EQ(LastTailText(), " /C del " + first62 + "\\SYSTEM\\SETUP.TVB > NUL");
+  EXPECT_EQ(LastTailText(), " /C del " + directory + "\\SYSTEM\\SETUP.TVB > NUL");
   DiscardSystemWorkFile(directory.c_str());
-  EXPECT_EQ(LastTailText(), " /C del " + first62 + "\\SYSTEM.TVB > NUL");
+  EXPECT_EQ(LastTailText(), " /C del " + directory + "\\SYSTEM.TVB > NUL");
 }
 
 }  // namespace
