@@ -8,7 +8,6 @@
 #include "winconfig/text.h"
 
 constexpr uint16_t BootLineSize = 84;
-constexpr uint16_t BootPathSize = WindowsDirLimit + 11 + 1;
 
 constexpr char BootEntry[] = "mouse.drv=tmouse.drv\x1e";
 constexpr char BootDescriptionEntry[] = "mouse.drv=Tarvicor +\x1e";
@@ -18,19 +17,9 @@ static_assert(sizeof(BootEntry) == 20 + 2 && sizeof(BootDescriptionEntry) == 20 
 enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 
 bool UpdateBootEntries(const char* windowsDir) {
-  char inputPath[BootPathSize];
-  char workPath[BootPathSize];
-  if (!JoinPath(inputPath, BootPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.INI") ||
-      !JoinPath(workPath, BootPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.TVB")) {
-    return false;
-  }
   FileHandle input;
   FileHandle work;
-  if (OpenFile(input, inputPath, false) != FileDone) {
-    return false;
-  }
-  if (OpenFile(work, workPath, true) != FileDone) {
-    CloseFile(input);
+  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM.INI", "\\SYSTEM.TVB")) {
     return false;
   }
 
@@ -67,12 +56,8 @@ bool UpdateBootEntries(const char* windowsDir) {
       KeepLine(input, work, line, fitted);
     }
   } while (!input.endOfFile);
-  CloseFile(input);
-  CloseFile(work);
-
-  // A work file that did not reach the disk whole, or was made from a read that broke off,
-  // must never take SYSTEM.INI's place.
-  if (remaining != 0 || work.writeFailed || input.readFailed) {
+  const bool complete = CloseEditPass(input, work);
+  if (remaining != 0 || !complete) {
     DiscardSystemWorkFile(windowsDir);
     return false;
   }

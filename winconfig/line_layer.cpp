@@ -92,6 +92,31 @@ bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t di
          TextAppend(path, capacity, name, TextNoLimit);
 }
 
+bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
+                  const char* inputName, const char* workName) {
+  constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\SETUP.INF");
+  char inputPath[PathSize];
+  char workPath[PathSize];
+  if (!JoinPath(inputPath, PathSize, windowsDir, WindowsDirLimit, inputName) ||
+      !JoinPath(workPath, PathSize, windowsDir, WindowsDirLimit, workName)) {
+    return false;
+  }
+  if (OpenFile(input, inputPath, false) != FileDone) {
+    return false;
+  }
+  if (OpenFile(work, workPath, true) != FileDone) {
+    CloseFile(input);
+    return false;
+  }
+  return true;
+}
+
+bool CloseEditPass(FileHandle& input, FileHandle& work) {
+  CloseFile(input);
+  CloseFile(work);
+  return !work.writeFailed && !input.readFailed;
+}
+
 uint16_t SkipBlanks(const char* line) {
   uint16_t i = 0;
   while (line[i] == ' ') {

@@ -34,6 +34,16 @@ void DropLine(FileHandle& input, bool fitted);
 bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t dirLimit,
               const char* name);
 
+// The two files of an edit pass: the input (windowsDir then inputName, an existing file) and
+// its work file (windowsDir then workName, created, or emptied when it exists). FALSE when
+// either cannot be opened; then neither is left open.
+bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
+                  const char* inputName, const char* workName);
+// Closes both, the input first. TRUE when every byte was read and written: a work file that
+// did not reach the disk whole, or was made from a read that broke off, must never take the
+// input's place.
+bool CloseEditPass(FileHandle& input, FileHandle& work);
+
 // Index of the first character that is not a blank (20h); a tab is not skipped.
 uint16_t SkipBlanks(const char* line);
 // a..z to A..Z in place, up to the NUL.

@@ -91,19 +91,9 @@ void SetDefaultSettings(MouseSettings& settings) {
 }
 
 bool CreateSettingsSection(const char* windowsDir) {
-  char inputPath[SettingsPathSize];
-  char workPath[SettingsPathSize];
-  if (!JoinPath(inputPath, SettingsPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.INI") ||
-      !JoinPath(workPath, SettingsPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM.TVB")) {
-    return false;
-  }
   FileHandle input;
   FileHandle work;
-  if (OpenFile(input, inputPath, false) != FileDone) {
-    return false;
-  }
-  if (OpenFile(work, workPath, true) != FileDone) {
-    CloseFile(input);
+  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM.INI", "\\SYSTEM.TVB")) {
     return false;
   }
 
@@ -141,10 +131,7 @@ bool CreateSettingsSection(const char* windowsDir) {
   uint16_t high = 0;
   uint16_t low = 0;
   GetFilePosition(work, &high, &low);
-  CloseFile(input);
-  CloseFile(work);
-
-  if (work.writeFailed || input.readFailed) {
+  if (!CloseEditPass(input, work)) {
     DiscardSystemWorkFile(windowsDir);
     return false;
   }

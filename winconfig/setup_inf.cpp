@@ -8,7 +8,6 @@
 #include "winconfig/text.h"
 
 constexpr uint16_t SetupLineSize = 401;
-constexpr uint16_t SetupPathSize = WindowsDirLimit + 18 + 1;
 
 // Columns 1-84 of the driver's entry, then its line end.
 constexpr char PointingDeviceEntry[] =
@@ -20,19 +19,9 @@ static_assert(sizeof(PointingDeviceEntry) == 84 + 2, "the entry is 84 characters
 enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
 
 bool UpdateSetupInf(const char* windowsDir) {
-  char inputPath[SetupPathSize];
-  char workPath[SetupPathSize];
-  if (!JoinPath(inputPath, SetupPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.INF") ||
-      !JoinPath(workPath, SetupPathSize, windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.TVB")) {
-    return false;
-  }
   FileHandle input;
   FileHandle work;
-  if (OpenFile(input, inputPath, false) != FileDone) {
-    return false;
-  }
-  if (OpenFile(work, workPath, true) != FileDone) {
-    CloseFile(input);
+  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM\\SETUP.INF", "\\SYSTEM\\SETUP.TVB")) {
     return false;
   }
 
@@ -64,12 +53,8 @@ bool UpdateSetupInf(const char* windowsDir) {
         break;
     }
   } while (!input.endOfFile);
-  CloseFile(input);
-  CloseFile(work);
-
-  // A work file that did not reach the disk whole, or was made from a read that broke off,
-  // must never take SETUP.INF's place.
-  if (state != CopyRest || work.writeFailed || input.readFailed) {
+  const bool complete = CloseEditPass(input, work);
+  if (state != CopyRest || !complete) {
     DiscardSetupWorkFile(windowsDir);
     return false;
   }
