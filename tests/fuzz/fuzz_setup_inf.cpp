@@ -1,0 +1,57 @@
+// UpdateSetupInf on any SETUP.INF: the work file holds exactly the input's lines with the
+// driver's entry put directly under the first pointing device header and the driver's
+// older entries of that section left out; every other line stays, in its order. The input
+// itself is never touched, and a failed pass leaves no work file.
+#include "fuzz_support.h"
+#include "winconfig/setup_inf.h"
+
+namespace {
+
+constexpr size_t LineCapacity = 401;
+const std::string Input = "WINDOWS/SYSTEM/SETUP.INF";
+const std::string Work = "WINDOWS/SYSTEM/SETUP.TVB";
+const std::string Entry = "tmouse   = tmouse.drv,  \"Tarvicor +\"," + std::string(35, ' ') +
+                          "x:*vmd,mouse";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StartFuzzWindows();
+  WriteHostFile(Input, data, size);
+  RemoveHostFile(Work);
+  const std::string before = ReadHostFile(Input);
+
+  const std::vector<std::string> lines = DosTextLines(data, size);
+  std::vector<std::string> expected;
+  enum { SeekSection, InSection, CopyRest } state = SeekSection;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    switch (state) {
+      case SeekSection:
+        expected.push_back(line);
+        if (SeenKey(line, LineCapacity, "[POINTING.DEVICE]")) {
+          expected.push_back(Entry);
+          state = InSection;
+        }
+        break;
+      case InSection:
+        if (!SeenKey(line, LineCapacity, "TMOUSE")) expected.push_back(line);
+        if (FirstSeen(line, LineCapacity) == '[' || k + 1 == lines.size()) state = CopyRest;
+        break;
+      case CopyRest:
+        expected.push_back(line);
+        break;
+    }
+  }
+
+  const bool updated = UpdateSetupInf("C:\\WINDOWS");
+  Require(ReadHostFile(Input) == before, "SETUP.INF itself is never written");
+  Require(updated == (state == CopyRest), "the pass succeeds exactly when the section was found and ended");
+  if (updated) {
+    Require(ReadHostFile(Work) == DosTextFile(expected),
+            "the work file is the input with the entry in and the older entries out");
+  } else {
+    Require(!HostFileExists(Work), "a failed pass leaves no work file");
+  }
+  return 0;
+}

@@ -1,0 +1,124 @@
+#include "fuzz_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/dos/drives.h"
+#include "platform/testing/test_platform.h"
+#include "winconfig/commands.h"
+#include "winconfig/settings_section.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+const char* const Environment[] = {"COMSPEC=Z:\\COMMAND.COM", nullptr};
+
+// The scratch folder goes away with the fuzzer; /dev/shm keeps the file traffic in memory.
+void RemoveRoot() {
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+}  // namespace
+
+void StartFuzzWindows() {
+  if (!root.empty()) return;
+  fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  root = base / ("tarvset-fuzz-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "WINDOWS" / "SYSTEM");
+  atexit(RemoveRoot);
+  TestPlatformReset();
+  UnmapAllDrives();
+  MapDrive('C', root.c_str());
+  SetCurrentDrive('C');
+  TestSetEnvironment(Environment);
+  TestSetMouse(true, 0xFFFF, 4);
+  StartCommandExecution();
+  StartMouseDetection();
+}
+
+std::string FuzzHostPath(const std::string& relative) { return (root / relative).string(); }
+
+void WriteHostFile(const std::string& relative, const uint8_t* data, size_t size) {
+  std::ofstream(root / relative, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void WriteHostFile(const std::string& relative, const std::string& bytes) {
+  WriteHostFile(relative, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string ReadHostFile(const std::string& relative) {
+  std::ifstream in(root / relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool HostFileExists(const std::string& relative) { return fs::exists(root / relative); }
+
+void RemoveHostFile(const std::string& relative) {
+  std::error_code ignored;
+  fs::remove(root / relative, ignored);
+}
+
+std::vector<std::string> DosTextLines(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  for (;;) {
+    if (i == size || data[i] == 0x1A) {
+      lines.push_back(line);
+      return lines;
+    }
+    uint8_t byte = data[i++];
+    if (byte == 0x0D) {
+      if (i < size && data[i] == 0x0A) ++i;
+    } else if (byte != 0x0A && byte != 0x1E) {
+      line += static_cast<char>(byte);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+}
+
+std::string DosTextFile(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes + '\x1a';
+}
+
+std::string Seen(const std::string& line, size_t capacity) { return line.substr(0, capacity - 2); }
+
+char FirstSeen(const std::string& line, size_t capacity) {
+  const std::string seen = Seen(line, capacity);
+  size_t i = seen.find_first_not_of(' ');
+  return i == std::string::npos ? '\x1e' : seen[i];
+}
+
+bool SeenKey(const std::string& line, size_t capacity, const char* key) {
+  const std::string seen = Seen(line, capacity);
+  size_t i = seen.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  for (size_t k = 0; key[k] != 0; ++k, ++i) {
+    if (i >= seen.size()) return false;
+    char ch = seen[i] >= 'a' && seen[i] <= 'z' ? static_cast<char>(seen[i] - 32) : seen[i];
+    if (ch != key[k]) return false;
+  }
+  return true;
+}
+
+void Require(bool holds, const char* property) {
+  if (holds) return;
+  fprintf(stderr, "property does not hold: %s\n", property);
+  abort();
+}
