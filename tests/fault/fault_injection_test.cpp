@@ -4,11 +4,14 @@
 // more reaches the disk. Then once for each amount of room the disk has for a file, so
 // that writes come back short at every stage. After every run SYSTEM.INI and
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
-// run writes; the program must have shown a failure screen or finished (and finishing
-// must mean installed); the state record in the program file must be intact.
+// run writes (or, cut between a delete and its rename, the new one under the work file's
+// name); the program must have shown a failure screen or finished, and once it said the
+// installation was completed, the installation must stand; the state record in the program
+// file must be intact.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +35,8 @@
 #include "screen/screen_display.h"
 #include "screen/screen_file.h"
 #include "screen/text_screen.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -234,6 +239,9 @@ struct Scenario {
   const char* name;
   fs::path windows;  // the folder copied to C:\WINDOWS before each run
   char letter;       // the record the program starts with, for C:\WINDOWS
+  // The program file is being run, as the Linux program's own file is: the DOS personality
+  // then rewrites the record in a copy that replaces the file when it is closed.
+  bool running = false;
 };
 
 struct Outcome {
@@ -263,21 +271,43 @@ class FaultInjection : public ::testing::Test {
 
   static void TearDownTestSuite() {
     UnmapAllDrives();
+    StopProgram();
     fs::remove_all(root);
   }
 
   static fs::path Windows() { return root / "C" / "WINDOWS"; }
+
+  static void StartProgram() {
+    std::string path = ProgramFile().string();
+    char* arguments[] = {const_cast<char*>("TARVSET"), const_cast<char*>("3600"), nullptr};
+    if (posix_spawn(&program, path.c_str(), nullptr, nullptr, arguments, environ) != 0)
+      program = 0;
+  }
+
+  static void StopProgram() {
+    if (program == 0) return;
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    program = 0;
+  }
   static fs::path ProgramFile() { return root / "A" / "TARVSET"; }
 
   // Everything as at a fresh start: the files, the platform, the control's state.
   static void Prepare(const Scenario& scenario) {
     UnmapAllDrives();
+    StopProgram();
     fs::remove_all(root / "C");
     fs::create_directories(root / "C");
     fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "A"))
+      if (entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
     const std::string record = RecordBytes(scenario.letter, "C:\\WINDOWS");
     for (size_t i = 0; i < RecordSize; ++i) StateRecord[i] = record[i];
-    WriteFile(ProgramFile(), "MZ program code " + record + std::string(1, '\0') + " more code");
+    // A program that runs happily with the record behind its code.
+    const std::string code = scenario.running ? ReadFile("/bin/sleep") : "MZ program code ";
+    WriteFile(ProgramFile(), code + record + std::string(1, '\0') + " more code");
+    fs::permissions(ProgramFile(), fs::perms::owner_all);
+    if (scenario.running) StartProgram();
 
     TestPlatformReset();
     MapDrive('A', (root / "A").c_str());
@@ -505,6 +535,7 @@ class FaultInjection : public ::testing::Test {
   }
 
   static fs::path root, installed;
+  static pid_t program;  // the running program file, when a scenario runs it
   std::vector<Operation> operations;
   std::set<std::string> iniVersions, infVersions;
   std::string programBefore;
@@ -513,10 +544,18 @@ class FaultInjection : public ::testing::Test {
 
 fs::path FaultInjection::root;
 fs::path FaultInjection::installed;
+pid_t FaultInjection::program = 0;
 
 TEST_F(FaultInjection, FirstInstallation) {
   Outcome outcome =
       Sweep({"first installation", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'});
+  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+}
+
+TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
+  Scenario scenario = {"first installation, the program file running",
+                       fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F', true};
+  Outcome outcome = Sweep(scenario);
   EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
 }
 
