@@ -36,5 +36,8 @@ char FirstSeen(const std::string& line, size_t capacity);
 // (upper case), a..z matching A..Z.
 bool SeenKey(const std::string& line, size_t capacity, const char* key);
 
+// Each target's entry, called by libFuzzer with one input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 // Stops the fuzzer (abort, so that it keeps the input) when a property fails.
 void Require(bool holds, const char* property);
