@@ -1,6 +1,6 @@
 // Whole installations on real files, run once for every file and directory operation they
-// make, each run in a child process of its own: that one operation fails; or the disk is
-// full from that write on; or the run stops right there, as at a power cut, and nothing
+// make, each run in a child process of its own: that one operation fails (refused, or on
+// a path that is not there); or the disk is full from that write on; or the run stops right there, as at a power cut, and nothing
 // more reaches the disk. Then once for each amount of room the disk has for a file, so
 // that writes come back short at every stage. After every run SYSTEM.INI and
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
@@ -56,12 +56,14 @@ constexpr uint16_t SettingsScreen = 12;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
 constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
 
-enum class Mode { None, Fail, Full, Cut, Room };
+enum class Mode { None, Fail, Vanish, Full, Cut, Room };
 
 const char* ModeName(Mode mode) {
   switch (mode) {
     case Mode::Fail:
       return "fails";
+    case Mode::Vanish:
+      return "finds nothing at";
     case Mode::Full:
       return "disk full from";
     case Mode::Cut:
@@ -130,6 +132,8 @@ int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
   switch (injection.mode) {
     case Mode::Fail:
       return n == injection.point ? ErrorFor(operation) : 0;
+    case Mode::Vanish:
+      return n == injection.point ? ENOENT : 0;
     case Mode::Full:
       return n >= injection.point && operation == HostOperation::Write ? ENOSPC : 0;
     case Mode::Cut:
@@ -516,6 +520,9 @@ class FaultInjection : public ::testing::Test {
     const uint32_t count = static_cast<uint32_t>(operations.size());
     for (uint32_t point = 1; point <= count; ++point) {
       Note(outcome, RunOne(scenario, Mode::Fail, point, 0), Where(Mode::Fail, point));
+      // The same operation on a path that is not there (any more): another answer of DOS.
+      if (!operations[point - 1].path.empty())
+        Note(outcome, RunOne(scenario, Mode::Vanish, point, 0), Where(Mode::Vanish, point));
       Note(outcome, RunOne(scenario, Mode::Cut, point, 0), Where(Mode::Cut, point));
       if (operations[point - 1].kind == HostOperation::Write)
         Note(outcome, RunOne(scenario, Mode::Full, point, 0), Where(Mode::Full, point));
