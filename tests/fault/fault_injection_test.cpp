@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -352,6 +353,11 @@ class FaultInjection : public ::testing::Test {
     largestFile = std::max({largestFile, ReadFile(Windows() / "SYSTEM.INI").size(),
                             ReadFile(Windows() / "SYSTEM" / "SETUP.INF").size()});
     ASSERT_FALSE(operations.empty());
+    // Only the copy of a running program file is synced before it takes the file's place.
+    const bool copied = std::any_of(operations.begin(), operations.end(), [](const Operation& o) {
+      return o.kind == HostOperation::Sync;
+    });
+    ASSERT_EQ(copied, scenario.running) << scenario.name << ": the record's way to the disk";
   }
 
   // The record: the marker once and where it was, a state letter, the directory ended
@@ -560,6 +566,7 @@ TEST_F(FaultInjection, FirstInstallation) {
 }
 
 TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
+  if (!fs::exists("/bin/sleep")) GTEST_SKIP() << "no /bin/sleep to run as the program file";
   Scenario scenario = {"first installation, the program file running",
                        fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F', true};
   Outcome outcome = Sweep(scenario);
