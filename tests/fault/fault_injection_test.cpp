@@ -295,6 +295,7 @@ class FaultInjection : public ::testing::Test {
     waitpid(program, nullptr, 0);
     program = 0;
   }
+
   static fs::path ProgramFile() { return root / "A" / "TARVSET"; }
 
   // Everything as at a fresh start: the files, the platform, the control's state.
