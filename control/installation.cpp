@@ -85,6 +85,7 @@ bool EnterDirectory() {
     if (!EditField(FieldPath, 21, 9, 64, windowsDir)) {
       return false;
     }
+    RecoverWorkFiles(windowsDir);
     switch (CheckWindowsDir(windowsDir)) {
       case 0:
         installState = Pending;

@@ -46,8 +46,12 @@ void DeriveScreenFileName() {
   TextAppend(programPath, ProgramPathSize, ".SCR", TextNoLimit);
 }
 
-// The state record confirmed against the disk, then the branch it asks for.
+// The state record confirmed against the disk, then the branch it asks for. A commit that
+// a power cut stopped half-way is finished first, so that the checks see Windows whole.
 void RunRecordedState() {
+  if (installState != Fresh) {
+    RecoverWorkFiles(windowsDir);
+  }
   switch (installState) {
     case Fresh:
       MainMenu();

@@ -151,6 +151,14 @@ bool CopyDriver(const char* windowsDir) {
 // not be loaded) would leave Windows without the file, so DOS renames it directly then.
 // TRUE when the work file took the current file's place; a del that did not happen leaves
 // the current file and its work file both standing.
+// A current file that is not there, beside its complete work file, takes the work file's
+// place by DOS's own rename.
+static void PutInPlace(const char* currentPath, const char* workPath) {
+  if (TryOpen(currentPath) == FileNotDone && WorkFileComplete(workPath)) {
+    RenameFile(currentPath, workPath);
+  }
+}
+
 static bool Replace(const char* windowsDir, const char* current, const char* work,
                     const char* newName) {
   char workPath[FileNameSize];
@@ -162,10 +170,22 @@ static bool Replace(const char* windowsDir, const char* current, const char* wor
   }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, current, " > nul");
   RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, work, newName, " > nul");
-  if (TryOpen(currentPath) == FileNotDone && WorkFileComplete(workPath)) {
-    RenameFile(currentPath, workPath);
-  }
+  PutInPlace(currentPath, workPath);
   return TryOpen(workPath) == FileNotDone && TryOpen(currentPath) != FileNotDone;
+}
+
+static void Recover(const char* windowsDir, const char* current, const char* work) {
+  char workPath[FileNameSize];
+  char currentPath[FileNameSize];
+  if (Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work) &&
+      Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current)) {
+    PutInPlace(currentPath, workPath);
+  }
+}
+
+void RecoverWorkFiles(const char* windowsDir) {
+  Recover(windowsDir, "\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB");
+  Recover(windowsDir, "\\system.ini", "\\SYSTEM.TVB");
 }
 
 bool CommitWorkFiles(const char* windowsDir, bool withSetupInf) {

@@ -15,6 +15,11 @@ bool CopyDriver(const char* windowsDir);
 // rename fail, only its work file stands.
 bool CommitWorkFiles(const char* windowsDir, bool withSetupInf);
 
+// A commit stopped between its delete and its rename (a power cut) leaves a Windows file
+// missing beside its complete work file: puts each such work file in its file's place.
+// Nothing else is touched, so it is safe to call on any directory text.
+void RecoverWorkFiles(const char* windowsDir);
+
 // The discard commands of the edit passes: remove SYSTEM\SETUP.TVB or SYSTEM.TVB.
 void DiscardSetupWorkFile(const char* windowsDir);
 void DiscardSystemWorkFile(const char* windowsDir);

@@ -5,7 +5,7 @@
 // that writes come back short at every stage. After every run SYSTEM.INI and
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
 // run writes (or, cut between a delete and its rename, the new one under the work file's
-// name); the program must have shown a failure screen or finished, and once it said the
+// name, which the next start must put in its place); the program must have shown a failure screen or finished, and once it said the
 // installation was completed, the installation must stand; the state record in the program
 // file must be intact.
 #include <errno.h>
@@ -52,6 +52,7 @@ const char* const Environment[] = {"PATH=C:\\DOS", "COMSPEC=Z:\\COMMAND.COM", nu
 // The screens that report a failure to the user; every choice on them ends the run, and on
 // 18 and 19 item 2 does.
 const std::set<uint16_t> FailureScreens = {7, 8, 10, 11, 15, 16, 18, 19, 20};
+constexpr uint16_t ConfirmationScreen = 6;
 constexpr uint16_t ProgressScreen = 9;
 constexpr uint16_t SettingsScreen = 12;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
@@ -122,6 +123,7 @@ struct Injection {
   uint32_t base = 0;   // HostOperationCount() when the run started
   std::vector<Operation>* log = nullptr;
   std::function<void()> observe;  // the faultless run looks at the files before each step
+  std::function<void(uint16_t)> atMenu;  // a look at the files when a menu is asked for
   RunReport report = {};
 } injection;
 
@@ -162,6 +164,7 @@ uint16_t Answer(uint16_t screen) {
 }
 
 void QueueAnswer(uint16_t screen) {
+  if (injection.atMenu) injection.atMenu(screen);
   RunReport& report = injection.report;
   if (report.menuCount == MenuLimit) return;  // a loop: let the run starve and be seen
   report.menus[report.menuCount++] = screen;
@@ -314,7 +317,20 @@ class FaultInjection : public ::testing::Test {
     WriteFile(ProgramFile(), code + record + std::string(1, '\0') + " more code");
     fs::permissions(ProgramFile(), fs::perms::owner_all);
     if (scenario.running) StartProgram();
+    PreparePlatform();
+  }
 
+  // A start on the files as they are, with the record the program file holds.
+  static void Restart() {
+    UnmapAllDrives();
+    StopProgram();
+    const std::string file = ReadFile(ProgramFile());
+    const size_t at = file.find("APPL5");
+    for (size_t i = 0; at != std::string::npos && i < RecordSize; ++i) StateRecord[i] = file[at + i];
+    PreparePlatform();
+  }
+
+  static void PreparePlatform() {
     TestPlatformReset();
     MapDrive('A', (root / "A").c_str());
     MapDrive('C', (root / "C").c_str());
@@ -487,7 +503,24 @@ class FaultInjection : public ::testing::Test {
     if (mode != Mode::Room && mode != Mode::Cut && !report.pointMatched)
       return "the run took another way before the point";
     std::string why = CheckFiles();
-    if (!why.empty() && cut && CutBetweenDeleteAndRename()) why = Window;
+    if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
+      // The next start must finish the commit before it asks anything about the files: the
+      // confirmation of an installation, or the settings menu of an installed driver.
+      const std::string record = CheckRecord();
+      Restart();
+      injection = Injection();
+      std::string seen = "the next start did not come to the confirmation or the settings";
+      injection.atMenu = [&](uint16_t screen) {
+        if (screen == ConfirmationScreen || screen == SettingsScreen) {
+          seen = CheckFiles();
+          injection.atMenu = nullptr;
+        }
+      };
+      TestRun(RunInstaller);
+      injection = Injection();
+      if (!seen.empty()) return "after the next start: " + seen;
+      return record.empty() ? Window : record;
+    }
     if (why.empty() || why == Window) {
       const std::string record = CheckRecord();
       if (!record.empty()) why = record;
@@ -499,10 +532,9 @@ class FaultInjection : public ::testing::Test {
 
   void Note(Outcome& outcome, const std::string& why, const std::string& where) {
     ++outcome.tried;
-    if (why.empty()) {
+    if (why.empty() || why == Window) {
       ++outcome.held;
-    } else if (why == Window) {
-      ++outcome.window;
+      outcome.window += why == Window;
     } else {
       outcome.faults.push_back(where + ": " + why);
     }
@@ -540,8 +572,8 @@ class FaultInjection : public ::testing::Test {
       Note(outcome, RunOne(scenario, Mode::Room, 0, room),
            "room for " + std::to_string(room) + " bytes a file");
 
-    printf("fault injection, %s: %u operations; %u injection points tried, %u held, %u cut "
-           "between a delete and its rename (the file missing, its whole work file beside it)\n",
+    printf("fault injection, %s: %u operations; %u injection points tried, %u held, %u of "
+           "them cut between a delete and its rename and put right by the next start\n",
            scenario.name, count, outcome.tried, outcome.held, outcome.window);
     for (const std::string& fault : outcome.faults) printf("  did not hold: %s\n", fault.c_str());
     fflush(stdout);
@@ -563,7 +595,7 @@ pid_t FaultInjection::program = 0;
 TEST_F(FaultInjection, FirstInstallation) {
   Outcome outcome =
       Sweep({"first installation", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'});
-  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+  EXPECT_EQ(outcome.held, outcome.tried);
 }
 
 TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
@@ -571,12 +603,12 @@ TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
   Scenario scenario = {"first installation, the program file running",
                        fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F', true};
   Outcome outcome = Sweep(scenario);
-  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+  EXPECT_EQ(outcome.held, outcome.tried);
 }
 
 TEST_F(FaultInjection, InstallationOverAnInstalledDriver) {
   Outcome outcome = Sweep({"installation over an installed driver", installed, 'F'});
-  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+  EXPECT_EQ(outcome.held, outcome.tried);
 }
 
 // A driver that cannot be confirmed sends the start to the main menu, and so into a new
@@ -584,7 +616,7 @@ TEST_F(FaultInjection, InstallationOverAnInstalledDriver) {
 TEST_F(FaultInjection, StartOfAnInstalledDriver) {
   const Scenario reinstall = {"installation over an installed driver", installed, 'F'};
   Outcome outcome = Sweep({"start of an installed driver", installed, 'I'}, &reinstall);
-  EXPECT_EQ(outcome.held + outcome.window, outcome.tried);
+  EXPECT_EQ(outcome.held, outcome.tried);
 }
 
 }  // namespace

@@ -256,6 +256,28 @@ TEST_F(CommitWorkFiles_, FailedRenameStillPutsTheWorkFileInPlace) {
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
 }
 
+// A commit cut between its delete and its rename is finished at the next start; a work file
+// beside its file, or an incomplete one, is left alone.
+TEST_F(CommitWorkFiles_, RecoveryPutsOnlyAWholeWorkFileInAMissingFilesPlace) {
+  MakeWindowsDir();
+  const std::string setup = Read("WINDOWS/SYSTEM/SETUP.INF");
+  std::filesystem::remove(Host("WINDOWS/SYSTEM.INI"));
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
+  RecoverWorkFiles("C:\\WINDOWS");
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), setup);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.TVB"), NewSetup);
+
+  std::filesystem::remove(Host("WINDOWS/SYSTEM/SETUP.INF"));
+  Write("WINDOWS/SYSTEM/SETUP.TVB", "[pointing.device]\r\ntmo");
+  RecoverWorkFiles("C:\\WINDOWS");
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.INF"));
+  EXPECT_TRUE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
+  RecoverWorkFiles("C:\\NOWHERE");
+}
+
 using DiscardCommands = WinFilesTest;
 
 TEST_F(DiscardCommands, RemoveTheWorkFiles) {
