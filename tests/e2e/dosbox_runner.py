@@ -150,7 +150,8 @@ class Run:
         self.dosbox = self._spawn(["dosbox", "-conf", str(self.config)], env,
                                   cwd=str(self.folder))
         if self.windowed:
-            found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=20)
+            # A loaded machine may take a while to map the window.
+            found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=90)
             self.window = found.split()[0]
             self._x("xdotool", "windowfocus", "--sync", self.window)
 
