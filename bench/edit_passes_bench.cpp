@@ -68,7 +68,7 @@ std::string LargeSetupInf(size_t size) {
 // settings section in the middle.
 std::string LargeSystemIni(size_t size) {
   std::string text = "[boot]\r\nshell=progman.exe\r\nmouse.drv=mouse.drv\r\ndisplay.drv=vga.drv\r\n\r\n"
-                     "[boot.description]\r\nmouse.drv=Microsoft, or IBM PS/2\r\n\r\n";
+                     "[boot.description]\r\nmouse.drv=Standard mouse, PS/2 port\r\n\r\n";
   for (int section = 0; text.size() < size; ++section) {
     if (section == 500) text += "[Tarvmouse]\r\nTYPE=2\r\nPORT=1\r\nBUTTONS=3\r\nORIENTATION=1\r\n\r\n";
     text += "[386Enh.part" + std::to_string(section) + "]\r\n";
