@@ -135,6 +135,32 @@ static bool PutByte(FileHandle& file, uint8_t byte) {
   return extends;
 }
 
+// Writing, or modifying with the buffer loaded: how many bytes the buffer takes at the
+// current position before it must be written out; 0 when PutByte has to see to it.
+static uint16_t BufferRoom(const FileHandle& file) {
+  if (file.mode == ModeWriting || (file.mode == ModeModifying && file.bufferLoaded)) {
+    return static_cast<uint16_t>(FileBufferSize - file.bufferIndex);
+  }
+  return 0;
+}
+
+// After up to BufferRoom bytes were put into the buffer at the current position: moves on
+// over them as PutByte does one by one. TRUE when the last went beyond the end the file had,
+// which it did exactly when any of them did.
+static bool PassPutBytes(FileHandle& file, uint16_t count) {
+  file.bufferIndex = static_cast<uint16_t>(file.bufferIndex + count);
+  if (file.bufferIndex > file.bufferFill) {
+    file.bufferFill = file.bufferIndex;
+  }
+  file.bufferDirty = true;
+  const uint32_t last = CurrentPosition(file) - 1;
+  const bool extends = last >= file.fileSize;
+  if (extends) {
+    file.fileSize = last + 1;
+  }
+  return extends;
+}
+
 static bool BeginRead(FileHandle& file) {
   if (file.isOpen && file.mode == ModeNone) {
     file.mode = ModeReading;
@@ -185,6 +211,8 @@ FileResult OpenFile(FileHandle& file, const char* path, bool create) {
   file.bufferIndex = 0;
   file.dosPosition = 0;
   file.fileSize = 0;
+  file.lineRead = nullptr;
+  file.lineReadLength = 0;
 
   char name[FilePathLimit + 1];
   uint16_t length = 0;
@@ -279,6 +307,93 @@ char ReadTextChar(FileHandle& file) {
   return static_cast<char>(byte);
 }
 
+// The bytes that end a run of ReadTextRun: those ReadTextChar translates, and the line end.
+static bool StopsTextRun(uint8_t byte) {
+  return byte <= static_cast<uint8_t>(EOL) &&
+         (byte == CarriageReturn || byte == LineFeed || byte == EndOfText ||
+          byte == static_cast<uint8_t>(EOL));
+}
+
+// Runs are looked at a machine word at a time (unsigned long: 64 bits on Linux, 32 on DOS).
+// BytesBelow marks the bytes of a word below limit (at most 80h): none when there are none,
+// and its lowest mark stands exactly on the first (those above it may be wrong). On these
+// little-endian machines the lowest bits hold the first byte.
+using Word = unsigned long;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+constexpr Word EveryByte = ~static_cast<Word>(0) / 0xFF;
+constexpr uint16_t WordSize = sizeof(Word);
+
+static Word BytesBelow(Word word, uint8_t limit) {
+  return (word - EveryByte * limit) & ~word & (EveryByte * 0x80);
+}
+
+uint16_t ReadTextRun(FileHandle& file, char* text, uint16_t limit) {
+  if (!file.isOpen || (file.mode != ModeReading && file.mode != ModeModifying) ||
+      !file.bufferLoaded) {
+    return 0;
+  }
+  const uint16_t available = static_cast<uint16_t>(file.bufferFill - file.bufferIndex);
+  const uint8_t* const from = file.buffer + file.bufferIndex;
+  const uint8_t* const end = from + (limit < available ? limit : available);
+  const uint8_t* at = from;
+  char* to = text;
+  while (at != end) {
+    if (end - at >= WordSize) {
+      Word word;
+      __builtin_memcpy(&word, at, WordSize);
+      const Word below = BytesBelow(word, 0x1F);
+      if (below == 0) {
+        __builtin_memcpy(to, &word, WordSize);
+        at += WordSize;
+        to += WordSize;
+        continue;
+      }
+      for (int plain = __builtin_ctzl(below) / 8; plain > 0; --plain) {
+        *to++ = static_cast<char>(*at++);
+      }
+    }
+    // A byte below 1Fh, or one of the last few of the run.
+    if (StopsTextRun(*at)) {
+      break;
+    }
+    *to++ = static_cast<char>(*at++);
+  }
+  const uint16_t count = static_cast<uint16_t>(at - from);
+  if (count != 0) {
+    file.bufferIndex = static_cast<uint16_t>(file.bufferIndex + count);
+    file.result = FileDone;
+    file.lastWasTextWrite = false;
+  }
+  return count;
+}
+
+bool ReadTextLineEnd(FileHandle& file) {
+  if (!file.isOpen || (file.mode != ModeReading && file.mode != ModeModifying) ||
+      !file.bufferLoaded || file.bufferIndex == file.bufferFill) {
+    return false;
+  }
+  const uint8_t byte = file.buffer[file.bufferIndex];
+  uint16_t length = 1;
+  if (byte == CarriageReturn) {
+    // ReadTextChar looks at the byte after a CR; it must stand in this buffer, or this is
+    // the file's last buffer and there is none.
+    const uint16_t next = static_cast<uint16_t>(file.bufferIndex + 1);
+    if (next < file.bufferFill) {
+      if (file.buffer[next] == LineFeed) {
+        length = 2;
+      }
+    } else if (file.bufferFill == FileBufferSize) {
+      return false;
+    }
+  } else if (byte != LineFeed && byte != static_cast<uint8_t>(EOL)) {
+    return false;
+  }
+  file.bufferIndex = static_cast<uint16_t>(file.bufferIndex + length);
+  file.result = FileDone;
+  file.lastWasTextWrite = false;
+  return true;
+}
+
 int16_t PeekFileByte(FileHandle& file) {
   if (!BeginRead(file)) {
     return -1;
@@ -305,13 +420,54 @@ void WriteTextChar(FileHandle& file, char ch) {
   }
   bool extends;
   if (ch == EOL) {
-    PutByte(file, CarriageReturn);
-    extends = PutByte(file, LineFeed);
+    if (BufferRoom(file) >= 2) {
+      file.buffer[file.bufferIndex] = CarriageReturn;
+      file.buffer[file.bufferIndex + 1] = LineFeed;
+      extends = PassPutBytes(file, 2);
+    } else {
+      PutByte(file, CarriageReturn);
+      extends = PutByte(file, LineFeed);
+    }
   } else {
     extends = PutByte(file, static_cast<uint8_t>(ch));
   }
   file.lastWasTextWrite = true;
   file.extendedByText = extends;
+}
+
+uint16_t WriteTextRun(FileHandle& file, const char* text, uint16_t count) {
+  if (!file.isOpen) {
+    return 0;
+  }
+  const uint16_t room = BufferRoom(file);
+  const char* const end = text + (count < room ? count : room);
+  const char* at = text;
+  for (;;) {
+    if (end - at >= WordSize) {
+      Word word;
+      __builtin_memcpy(&word, at, WordSize);
+      const Word eol = BytesBelow(word ^ (EveryByte * static_cast<uint8_t>(EOL)), 1);
+      if (eol == 0) {
+        at += WordSize;
+        continue;
+      }
+      at += __builtin_ctzl(eol) / 8;
+      break;
+    }
+    if (at == end || *at == EOL) {
+      break;
+    }
+    ++at;
+  }
+  const uint16_t length = static_cast<uint16_t>(at - text);
+  if (length == 0) {
+    return 0;
+  }
+  __builtin_memcpy(file.buffer + file.bufferIndex, text, length);
+  file.extendedByText = PassPutBytes(file, length);
+  file.result = FileDone;
+  file.lastWasTextWrite = true;
+  return length;
 }
 
 static void StartMode(FileHandle& file, FileMode mode) {

@@ -4,6 +4,10 @@
 // A handle belongs to the procedure that opens it, which closes it before returning.
 #include <stdint.h>
 
+// FileBufferSize: one buffer of this size is read or written per system call. Each platform
+// folder has its own file_buffer.h, and the build puts the one it links on the include path.
+#include "file_buffer.h"
+
 // The in-memory line end.
 constexpr char EOL = 0x1E;
 
@@ -15,9 +19,6 @@ enum FileResult : uint8_t {
 };
 
 enum FileMode : uint8_t { ModeNone, ModeReading, ModeWriting, ModeModifying };
-
-// One buffer of this size is read or written per system call.
-constexpr uint16_t FileBufferSize = 512;
 
 // The longest path OpenFile takes, up to its first blank or NUL; a longer one is refused
 // rather than cut into the name of some other file.
@@ -46,6 +47,10 @@ struct FileHandle {
   uint16_t bufferIndex;     // next byte in buffer
   uint32_t dosPosition;     // where DOS's own file pointer stands
   uint32_t fileSize;        // size on disk, grows as writes go past it
+  // The line layer's note of the line ReadLine gave last from this file: the array it
+  // filled, with the EOL at lineReadLength. Cleared by OpenFile.
+  const char* lineRead;
+  uint16_t lineReadLength;
   uint8_t buffer[FileBufferSize];
 };
 
@@ -71,11 +76,25 @@ char ReadTextChar(FileHandle& file);
 // The next raw byte without moving on, -1 at the end; sets no flag. Puts a fresh handle
 // into reading mode; -1 in writing mode.
 int16_t PeekFileByte(FileHandle& file);
+// The run of characters that ReadTextChar would give next up to the first CR, LF, 1Ah or
+// 1Eh, as far as it already stands in the buffer, with the same effect as reading them one
+// by one: copies at most limit of them into text and answers how many. 0 when the next byte
+// is one of those, is not loaded yet, or the handle cannot be read: ReadTextChar goes on.
+uint16_t ReadTextRun(FileHandle& file, char* text, uint16_t limit);
+// When ReadTextChar would give EOL next (for CR LF, a lone CR or LF, or 1Eh) from bytes that
+// already stand in the buffer, consumes them with the same effect and answers TRUE;
+// otherwise FALSE, and nothing changed.
+bool ReadTextLineEnd(FileHandle& file);
 // One raw byte at the current position, overwriting or extending. Puts a fresh handle into
 // writing mode; fails in reading mode.
 void WriteFileByte(FileHandle& file, uint8_t byte);
 // EOL goes out as CR LF, everything else unchanged; marks the last transfer a text write.
 void WriteTextChar(FileHandle& file, char ch);
+// Of the count characters of text, all of which may be read, those before the first EOL, as
+// WriteTextChar would write them one by one, as far as they fit into the buffer: answers how
+// many. 0 when text starts with EOL, the buffer is full or not loaded, or the handle cannot
+// be written: WriteTextChar goes on.
+uint16_t WriteTextRun(FileHandle& file, const char* text, uint16_t count);
 
 // Transfer modes from the current position on. Writing never shortens the file.
 // Before reading or modifying, a file that text writes extended gets its 1Ah, and the

@@ -9,6 +9,7 @@ static bool EndsLine(int16_t byte) {
 }
 
 bool ReadLine(FileHandle& file, char* line, uint16_t capacity) {
+  file.lineRead = nullptr;
   if (capacity < 2) {
     if (capacity == 1) {
       line[0] = 0;
@@ -24,10 +25,24 @@ bool ReadLine(FileHandle& file, char* line, uint16_t capacity) {
       if (!EndsLine(PeekFileByte(file))) {
         line[length] = EOL;
         line[length + 1] = 0;
+        file.lineRead = line;
+        file.lineReadLength = length;
         return false;
       }
       ReadTextChar(file);
       break;
+    }
+    // Characters that come while the end flag is set end the line, so a run is taken only
+    // without it.
+    if (!file.endOfFile) {
+      length = static_cast<uint16_t>(
+          length + ReadTextRun(file, line + length, static_cast<uint16_t>(limit - length)));
+      if (length == limit) {
+        continue;
+      }
+      if (ReadTextLineEnd(file)) {
+        break;
+      }
     }
     char ch = ReadTextChar(file);
     if (file.endOfFile || ch == EOL) {
@@ -37,6 +52,8 @@ bool ReadLine(FileHandle& file, char* line, uint16_t capacity) {
   }
   line[length] = EOL;
   line[length + 1] = 0;
+  file.lineRead = line;
+  file.lineReadLength = length;
   return true;
 }
 
@@ -45,14 +62,51 @@ void WriteLine(FileHandle& file, const char* line) {
   WriteTextChar(file, EOL);
 }
 
-void WriteLineHead(FileHandle& file, const char* line) {
-  for (uint16_t i = 0; line[i] != EOL; ++i) {
-    WriteTextChar(file, line[i]);
+// WriteTextChar for each of the count characters of text before its first EOL, as much as
+// the buffer takes at a time. Answers where it stopped: at that EOL, or at count.
+static uint16_t WriteRuns(FileHandle& file, const char* text, uint16_t count) {
+  uint16_t i = 0;
+  while (i < count && text[i] != EOL) {
+    uint16_t written = WriteTextRun(file, text + i, static_cast<uint16_t>(count - i));
+    if (written == 0) {
+      WriteTextChar(file, text[i]);
+      written = 1;
+    }
+    i = static_cast<uint16_t>(i + written);
   }
+  return i;
 }
 
+// Where a line's first EOL stands, looked for byte by byte: nothing behind it may be read.
+static uint16_t EolIndex(const char* line) {
+  uint16_t i = 0;
+  while (line[i] != EOL) {
+    ++i;
+  }
+  return i;
+}
+
+void WriteLineHead(FileHandle& file, const char* line) {
+  WriteRuns(file, line, EolIndex(line));
+}
+
+// The rest of an over-long line goes a run at a time through this much of the stack; the
+// byte that ends a run, or the first one of a buffer not yet loaded, through ReadTextChar.
+constexpr uint16_t RestRunSize = 128;
+
 void CopyLineRest(FileHandle& input, FileHandle& output) {
+  // Input and output one handle: each byte is written before the next one is read, so no
+  // runs there.
+  const bool runs = &input != &output;
+  char run[RestRunSize];
   for (;;) {
+    if (runs && !input.endOfFile) {
+      uint16_t length = ReadTextRun(input, run, RestRunSize);
+      if (length != 0) {
+        WriteRuns(output, run, length);
+        continue;
+      }
+    }
     char ch = ReadTextChar(input);
     if (input.endOfFile || ch == EOL) {
       WriteTextChar(output, EOL);
@@ -63,7 +117,11 @@ void CopyLineRest(FileHandle& input, FileHandle& output) {
 }
 
 void SkipLineRest(FileHandle& input) {
+  char run[RestRunSize];
   for (;;) {
+    if (!input.endOfFile && ReadTextRun(input, run, RestRunSize) != 0) {
+      continue;
+    }
     char ch = ReadTextChar(input);
     if (input.endOfFile || ch == EOL) {
       return;
@@ -72,10 +130,19 @@ void SkipLineRest(FileHandle& input) {
 }
 
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted) {
-  if (fitted) {
-    WriteLine(output, line);
+  if (input.lineRead == line) {
+    // The array ReadLine filled holds at least the line, its EOL and NUL, so all that may be
+    // read as a whole; if the caller moved the EOL, the first one still ends the line.
+    const uint16_t upTo = static_cast<uint16_t>(input.lineReadLength + 1);
+    if (WriteRuns(output, line, upTo) == upTo) {
+      WriteLineHead(output, line + upTo);
+    }
   } else {
     WriteLineHead(output, line);
+  }
+  if (fitted) {
+    WriteTextChar(output, EOL);
+  } else {
     CopyLineRest(input, output);
   }
 }

@@ -4,14 +4,16 @@
 #include <stdint.h>
 #include "winconfig/file_layer.h"
 
-// Reads one line with ReadTextChar into line (capacity places, at least 2). The line always
-// comes back ending in EOL and NUL; the one that comes with the end flag holds the
-// characters before the end. Answers TRUE when the whole line fitted. FALSE: the line is
-// longer than capacity - 2 characters; line holds its first capacity - 2 characters, and
-// the rest of the line is still unread (CopyLineRest, SkipLineRest), the end flag clear.
+// Reads one line into line (capacity places, at least 2) as ReadTextChar gives it, a run of
+// characters at a time. The line always comes back ending in EOL and NUL; the one that comes
+// with the end flag holds the characters before the end. Answers TRUE when the whole line
+// fitted. FALSE: the line is longer than capacity - 2 characters; line holds its first
+// capacity - 2 characters, and the rest of the line is still unread (CopyLineRest,
+// SkipLineRest), the end flag clear. Notes the line in file.lineRead for KeepLine.
 bool ReadLine(FileHandle& file, char* line, uint16_t capacity);
 
-// Writes the characters of line up to and including its first EOL with WriteTextChar.
+// Writes the characters of line up to and including its first EOL as WriteTextChar does,
+// in runs. Nothing behind that EOL is read.
 void WriteLine(FileHandle& file, const char* line);
 // Writes the characters of line before its first EOL, without a line end: the head of an
 // over-long line, to be followed by CopyLineRest.
@@ -25,7 +27,9 @@ void SkipLineRest(FileHandle& input);
 // An edit pass's two ways with the line ReadLine has just given (fitted: its answer). Keep
 // writes it whole, an over-long one as head and rest; Drop consumes what is left of it, for
 // a line the pass leaves out or replaces. Either way the input stands at the next line, and
-// its end flag tells whether this was the last.
+// its end flag tells whether this was the last. Given the array ReadLine filled, KeepLine
+// reads up to the EOL that ReadLine put there a word at a time; the line may have been
+// changed since, and its first EOL still ends it.
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted);
 void DropLine(FileHandle& input, bool fitted);
 

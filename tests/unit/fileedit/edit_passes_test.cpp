@@ -7,6 +7,7 @@
 
 #include "fileedit_fixture.h"
 #include "winconfig/boot_entries.h"
+#include "winconfig/file_layer.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 
@@ -161,7 +162,7 @@ TEST_F(EditPassTest, AWorkFileThatCannotBeMadeFailsWithoutLeakingAHandle) {
 // the user's file.
 TEST_F(EditPassTest, AWorkFileThatDidNotReachTheDiskIsDiscarded) {
   const std::string bigSetup =
-      "[pointing.device]\r\n" + std::string(3000, ';') + "\r\n[next]\r\n";
+      "[pointing.device]\r\n" + std::string(6 * FileBufferSize, ';') + "\r\n[next]\r\n";
   struct {
     const Pass* pass;
     std::string input;
@@ -184,7 +185,7 @@ TEST_F(EditPassTest, AWorkFileThatDidNotReachTheDiskIsDiscarded) {
 
 TEST_F(EditPassTest, AnInputThatCouldNotBeReadToItsEndIsNoSuccess) {
   const std::string big = "[boot]\r\nmouse.drv=x\r\n[boot.description]\r\nmouse.drv=y\r\n" +
-                          std::string(3000, ';') + "\r\n";
+                          std::string(6 * FileBufferSize, ';') + "\r\n";
   for (const Pass* pass : {&SetupInfPass, &BootEntriesPass}) {
     SCOPED_TRACE(pass->input);
     Write(pass->input, (pass == &SetupInfPass ? "[pointing.device]\r\n[x]\r\n" : "") + big);

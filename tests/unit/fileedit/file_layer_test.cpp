@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr uint16_t WideLine = 2000;
+// Room for a line longer than a buffer.
+constexpr uint16_t WideLine = FileBufferSize + 2000;
 constexpr char Sentinel = '\x5A';
 
 std::string Pattern(size_t size) {
@@ -73,8 +74,8 @@ struct TextCase {
 };
 
 TEST_F(FileLayerTest, TextReadsAsLinesAndCopiesWithCrLfAndEndMark) {
-  const std::string a511(511, 'a');
-  const std::string a512(512, 'a');
+  const std::string butOne(FileBufferSize - 1, 'a');
+  const std::string whole(FileBufferSize, 'a');
   std::string many;
   std::vector<std::string> manyLines;
   std::string manyCopy;
@@ -101,10 +102,11 @@ TEST_F(FileLayerTest, TextReadsAsLinesAndCopiesWithCrLfAndEndMark) {
       {"LF CR", "A\n\rB", {"A", "", "B"}, "A\r\n\r\nB\r\n\x1a"},
       {"NUL kept", std::string("A\0B\r\n", 5), {std::string("A\0B", 3), ""},
        std::string("A\0B\r\n\r\n\x1a", 8)},
-      {"CR LF across buffers", a511 + "\r\nB", {a511, "B"}, a511 + "\r\nB\r\n\x1a"},
-      {"lone CR across buffers", a511 + "\rB", {a511, "B"}, a511 + "\r\nB\r\n\x1a"},
-      {"CR, 1Ah across buffers", a511 + "\r\x1ajunk", {a511, ""}, a511 + "\r\n\r\n\x1a"},
-      {"1Ah opening a buffer", a512 + "\x1ajunk", {a512}, a512 + "\r\n\x1a"},
+      {"CR LF across buffers", butOne + "\r\nB", {butOne, "B"}, butOne + "\r\nB\r\n\x1a"},
+      {"lone CR across buffers", butOne + "\rB", {butOne, "B"}, butOne + "\r\nB\r\n\x1a"},
+      {"CR, 1Ah across buffers", butOne + "\r\x1ajunk", {butOne, ""},
+       butOne + "\r\n\r\n\x1a"},
+      {"1Ah opening a buffer", whole + "\x1ajunk", {whole}, whole + "\r\n\x1a"},
       {"many buffers, mixed ends", many, manyLines, manyCopy},
   };
   for (const TextCase& c : cases) {
@@ -156,13 +158,14 @@ TEST_F(FileLayerTest, CreatingEmptiesALongerLeftoverWorkFile) {
 TEST_F(FileLayerTest, PositionsCountWhatIsBuffered) {
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\OUT.TXT", true), FileDone);
-  for (int i = 0; i < 700; ++i) WriteTextChar(file, 'x');
-  EXPECT_EQ(Position(file), 700u);
+  const uint32_t written = FileBufferSize + 188;
+  for (uint32_t i = 0; i < written; ++i) WriteTextChar(file, 'x');
+  EXPECT_EQ(Position(file), written);
   WriteTextChar(file, EOL);
-  EXPECT_EQ(Position(file), 702u);
-  EXPECT_LT(Read("OUT.TXT").size(), 702u);  // the tail is still in the buffer
+  EXPECT_EQ(Position(file), written + 2);
+  EXPECT_LT(Read("OUT.TXT").size(), written + 2);  // the tail is still in the buffer
   CloseFile(file);
-  EXPECT_EQ(Read("OUT.TXT").size(), 703u);
+  EXPECT_EQ(Read("OUT.TXT").size(), written + 3);
 
   const std::string bytes = Pattern(70000);
   Write("BIG.BIN", bytes);
@@ -249,6 +252,34 @@ TEST_F(FileLayerTest, CloseAppendsTheEndMarkAfterAFinalTextWrite) {
          WriteTextChar(f, 'y');
        },
        "ABxy\x1a"},
+      {"a line over the start of a file", "ABCDEFGH",
+       [](FileHandle& f) { WriteLineHead(f, "xy\x1e"); }, "xy\x1a" "DEFGH"},
+      {"modifying with a line that ends at the end", "ABCDEFGH",
+       [](FileHandle& f) {
+         SetFilePosition(f, 0, 5);
+         StartModifying(f);
+         WriteTextChar(f, 'x');
+         WriteLineHead(f, "yz\x1e");
+       },
+       "ABCDExyz"},
+      {"modifying with a line that goes beyond the end", "ABCDEFGH",
+       [](FileHandle& f) {
+         SetFilePosition(f, 0, 6);
+         StartModifying(f);
+         WriteTextChar(f, 'x');
+         WriteLineHead(f, "yz\x1e");
+       },
+       "ABCDEFxyz\x1a"},
+      {"modifying beyond the end, then reading the head of a line", "ABC",
+       [](FileHandle& f) {
+         SetFilePosition(f, 0, 3);
+         StartModifying(f);
+         WriteTextChar(f, 'x');
+         SetFilePosition(f, 0, 0);
+         char line[4];
+         ReadLine(f, line, sizeof line);
+       },
+       "ABCx"},
       {"modifying beyond the end, then reading", "ABC",
        [](FileHandle& f) {
          SetFilePosition(f, 0, 3);
@@ -381,25 +412,27 @@ TEST_F(FileLayerTest, AModeRefusesTheOtherDirection) {
 }
 
 TEST_F(FileLayerTest, WritingOnFromAReadPositionOverwritesAndKeepsTheRest) {
-  const std::string bytes = Pattern(2000);
+  const std::string bytes = Pattern(4 * FileBufferSize - 48);
+  const uint32_t at = 3 * FileBufferSize - 36;  // in a later buffer
   Write("PROG.EXE", bytes);
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\PROG.EXE", false), FileDone);
-  for (int i = 0; i < 1500; ++i) ReadFileByte(file);
+  for (uint32_t i = 0; i < at; ++i) ReadFileByte(file);
   StartWriting(file);
-  EXPECT_EQ(Position(file), 1500u);
+  EXPECT_EQ(Position(file), at);
   WriteFileByte(file, 'X');
   WriteFileByte(file, 'Y');
   WriteFileByte(file, 'Z');
   CloseFile(file);
   std::string expected = bytes;
-  expected.replace(1500, 3, "XYZ");
+  expected.replace(at, 3, "XYZ");
   EXPECT_EQ(Read("PROG.EXE"), expected);
 }
 
-// Reads, writes and moves in modifying mode against a model of the file.
+// Reads, writes and moves in modifying mode against a model of the file; half of the moves
+// go to just before a buffer's end.
 TEST_F(FileLayerTest, ModifyingMatchesAModelAcrossBuffers) {
-  std::string model = Pattern(1800);
+  std::string model = Pattern(3 * FileBufferSize + FileBufferSize / 2 + 8);
   Write("DATA.BIN", model);
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\DATA.BIN", false), FileDone);
@@ -430,7 +463,8 @@ TEST_F(FileLayerTest, ModifyingMatchesAModelAcrossBuffers) {
       }
       ++position;
     } else {
-      position = next(uint32_t(model.size()) + 1);
+      position = next(2) == 0 ? next(uint32_t(model.size()) + 1)
+                              : (1 + next(3)) * FileBufferSize - next(8);
       SetFilePosition(file, uint16_t(position >> 16), uint16_t(position));
       ASSERT_EQ(file.result, FileDone);
     }
@@ -442,40 +476,41 @@ TEST_F(FileLayerTest, ModifyingMatchesAModelAcrossBuffers) {
 }
 
 TEST_F(FileLayerTest, OneSystemCallPerBuffer) {
-  Write("BIG.TXT", std::string(5000, 'r'));
+  const uint32_t size = 9 * FileBufferSize + 392;
+  Write("BIG.TXT", std::string(size, 'r'));
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\BIG.TXT", false), FileDone);
   CountHostOperations();
   while (!file.endOfFile) ReadTextChar(file);
   // A short last buffer may take DOS two host reads; one read a byte would take thousands.
-  EXPECT_LE(HostOperationsSeen(HostOperation::Read), 2 * (5000u / FileBufferSize + 1));
+  EXPECT_LE(HostOperationsSeen(HostOperation::Read), 2 * (size / FileBufferSize + 1));
   CloseFile(file);
 
   ASSERT_EQ(OpenFile(file, "C:\\OUT.TXT", true), FileDone);
   CountHostOperations();
-  for (int i = 0; i < 5000; ++i) WriteTextChar(file, 'w');
+  for (uint32_t i = 0; i < size; ++i) WriteTextChar(file, 'w');
   CloseFile(file);
-  EXPECT_LE(HostOperationsSeen(HostOperation::Write), 2 * (5001u / FileBufferSize + 1));
-  EXPECT_EQ(Read("OUT.TXT").size(), 5001u);
+  EXPECT_LE(HostOperationsSeen(HostOperation::Write), 2 * ((size + 1) / FileBufferSize + 1));
+  EXPECT_EQ(Read("OUT.TXT").size(), size + 1);
 }
 
 TEST_F(FileLayerTest, AShortWriteIsAStickyFailure) {
   struct {
     const char* name;
     uint32_t failingWrite;  // the host write that finds the disk full
-    int bytes;
+    uint32_t bytes;
   } const cases[] = {
       {"everything still buffered at the close", 1, 10},
-      {"the first buffer", 1, 1000},
-      {"a later buffer", 2, 1500},
-      {"the last buffer, at the close", 3, 1100},
+      {"the first buffer", 1, FileBufferSize + 488},
+      {"a later buffer", 2, 2 * FileBufferSize + 476},
+      {"the last buffer, at the close", 3, 2 * FileBufferSize + 76},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FileHandle file;
     ASSERT_EQ(OpenFile(file, "C:\\FULL.TXT", true), FileDone);
     FailHostOperations(HostOperation::Write, ENOSPC, c.failingWrite);
-    for (int i = 0; i < c.bytes; ++i) WriteTextChar(file, 'f');
+    for (uint32_t i = 0; i < c.bytes; ++i) WriteTextChar(file, 'f');
     CloseFile(file);
     CountHostOperations();
     EXPECT_TRUE(file.writeFailed);
@@ -484,19 +519,21 @@ TEST_F(FileLayerTest, AShortWriteIsAStickyFailure) {
 
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\FULL.TXT", true), FileDone);
-  for (int i = 0; i < 1500; ++i) WriteTextChar(file, 'f');
+  const uint32_t bytes = 2 * FileBufferSize + 476;
+  for (uint32_t i = 0; i < bytes; ++i) WriteTextChar(file, 'f');
   CloseFile(file);
   EXPECT_FALSE(file.writeFailed);
-  EXPECT_EQ(Read("FULL.TXT").size(), 1501u);
+  EXPECT_EQ(Read("FULL.TXT").size(), bytes + 1);
 }
 
 TEST_F(FileLayerTest, AReadThatFailsEndsTheTextAndIsRemembered) {
-  Write("IN.TXT", std::string(1500, 'r'));
+  const int size = 2 * FileBufferSize + 476;
+  Write("IN.TXT", std::string(size, 'r'));
   FileHandle file;
   ASSERT_EQ(OpenFile(file, "C:\\IN.TXT", false), FileDone);
   FailHostOperations(HostOperation::Read, EIO, 2);
   int read = 0;
-  while (!file.endOfFile && read < 5000) {
+  while (!file.endOfFile && read < 2 * size) {
     ReadTextChar(file);
     ++read;
   }

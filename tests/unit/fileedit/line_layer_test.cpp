@@ -1,6 +1,7 @@
 // Lines over the file layer, over-long lines kept or consumed whole, the key test and the
 // text helpers.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fileedit_fixture.h"
@@ -20,7 +21,38 @@ struct LongLineCase {
   std::string copy;                                  // kept line by line
 };
 
-class LineLayerTest : public FileEditTest {};
+using Lines = std::vector<std::pair<std::string, bool>>;  // what ReadLine held, its answer
+
+class LineLayerTest : public FileEditTest {
+ protected:
+  // An edit pass that keeps every line of bytes, read with the given capacity: the lines as
+  // ReadLine gave them, and the copy in copy.
+  Lines ReadAndKeep(const std::string& bytes, uint16_t capacity, std::string* copy) {
+    Write("IN.TXT", bytes);
+    FileHandle input;
+    FileHandle output;
+    EXPECT_EQ(OpenFile(input, "C:\\IN.TXT", false), FileDone);
+    EXPECT_EQ(OpenFile(output, "C:\\OUT.TVB", true), FileDone);
+    std::vector<char> line(capacity + 1);
+    Lines lines;
+    do {
+      line[capacity] = Sentinel;
+      bool fitted = ReadLine(input, line.data(), capacity);
+      EXPECT_EQ(line[capacity], Sentinel);
+      size_t length = 0;
+      while (length < capacity && line[length] != EOL) ++length;
+      EXPECT_LE(length + 2, capacity);
+      if (length + 2 > capacity) break;
+      EXPECT_EQ(line[length + 1], 0);
+      lines.emplace_back(std::string(line.data(), length), fitted);
+      KeepLine(input, output, line.data(), fitted);
+    } while (!input.endOfFile && lines.size() < 20);
+    CloseFile(input);
+    CloseFile(output);
+    *copy = Read("OUT.TVB");
+    return lines;
+  }
+};
 
 TEST_F(LineLayerTest, ALineThatDoesNotFitIsReportedAndCopiedWhole) {
   const LongLineCase cases[] = {
@@ -38,36 +70,65 @@ TEST_F(LineLayerTest, ALineThatDoesNotFitIsReportedAndCopiedWhole) {
        "abcdef\r\n\r\n\x1a"},
       {"over-long line cut by the end mark", "abcdef\x1azz", 6, {{"abcd", false}},
        "abcdef\r\n\x1a"},
-      {"over-long across a buffer", std::string(700, 'q') + "\r\nz", 102,
+      {"over-long across a buffer", std::string(FileBufferSize + 188, 'q') + "\r\nz", 102,
        {{std::string(100, 'q'), false}, {"z", true}},
-       std::string(700, 'q') + "\r\nz\r\n\x1a"},
+       std::string(FileBufferSize + 188, 'q') + "\r\nz\r\n\x1a"},
       {"capacity 2 holds empty lines only", "\r\nx\r\n", 2,
        {{"", true}, {"", false}, {"", true}}, "\r\nx\r\n\r\n\x1a"},
   };
   for (const LongLineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Write("IN.TXT", c.bytes);
-    FileHandle input;
-    FileHandle output;
-    ASSERT_EQ(OpenFile(input, "C:\\IN.TXT", false), FileDone);
-    ASSERT_EQ(OpenFile(output, "C:\\OUT.TVB", true), FileDone);
-    std::vector<char> line(c.capacity + 1);
-    std::vector<std::pair<std::string, bool>> lines;
-    do {
-      line[c.capacity] = Sentinel;
-      bool fitted = ReadLine(input, line.data(), c.capacity);
-      ASSERT_EQ(line[c.capacity], Sentinel);
-      size_t length = 0;
-      while (line[length] != EOL) ++length;
-      ASSERT_LE(length + 2, c.capacity);
-      ASSERT_EQ(line[length + 1], 0);
-      lines.emplace_back(std::string(line.data(), length), fitted);
-      KeepLine(input, output, line.data(), fitted);
-    } while (!input.endOfFile && lines.size() < 20);
-    CloseFile(input);
-    CloseFile(output);
-    EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(Shown(Read("OUT.TVB")), Shown(c.copy));
+    std::string copy;
+    EXPECT_EQ(ReadAndKeep(c.bytes, c.capacity, &copy), c.lines);
+    EXPECT_EQ(Shown(copy), Shown(c.copy));
+  }
+}
+
+// The lines of bytes by the text rules, and their copy, for a capacity of capacity.
+std::pair<Lines, std::string> Expected(const std::string& bytes, uint16_t capacity) {
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> whole(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n' || ch == EOL) {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      whole.emplace_back();
+    } else {
+      whole.back() += ch;
+    }
+  }
+  Lines lines;
+  std::string copy;
+  for (const std::string& line : whole) {
+    lines.emplace_back(line.substr(0, capacity - 2), line.size() + 2 <= capacity);
+    copy += line + "\r\n";
+  }
+  return {lines, copy + "\x1a"};
+}
+
+// Lines are read and written in runs that end at a line end, a buffer's end or the line's
+// capacity, and are looked at a word at a time: each of the bytes that end a run, and some
+// below 1Fh that do not, at every place around a buffer's end, with the line fitting with
+// room, exactly, and by one character not.
+TEST_F(LineLayerTest, EveryPlaceAroundABufferEnd) {
+  const std::string breaks[] = {"\r\n", "\r", "\n", "\x1e", "\x1a",
+                                "\t",   "\x1f", std::string(1, '\0'), "\x80\xff"};
+  for (const std::string& end : breaks) {
+    for (uint16_t at = FileBufferSize - 10; at <= FileBufferSize + 2; ++at) {
+      std::string bytes;
+      for (uint16_t i = 0; i < at; ++i) {
+        bytes += static_cast<char>(i % 7 == 3 ? 0xE9 : 'a' + i % 26);
+      }
+      bytes += end + "tail\r\nlast";
+      const uint16_t wide = FileBufferSize + 100;
+      for (uint16_t capacity : {wide, uint16_t(at + 2), uint16_t(at + 1)}) {
+        SCOPED_TRACE(testing::Message() << Shown(end) << " at " << at << ", capacity " << capacity);
+        const auto [lines, copy] = Expected(bytes, capacity);
+        std::string copied;
+        EXPECT_EQ(ReadAndKeep(bytes, capacity, &copied), lines);
+        EXPECT_EQ(copied, copy);
+      }
+    }
   }
 }
 
@@ -98,6 +159,119 @@ TEST_F(LineLayerTest, WriteLineStopsAtItsFirstLineEnd) {
   WriteLine(output, "\x1e");
   CloseFile(output);
   EXPECT_EQ(Shown(Read("OUT.TVB")), Shown("ab\r\nhead\r\n\x1a"));
+}
+
+// ReadLine, KeepLine and DropLine as the description has them, one character at a time with
+// ReadTextChar and WriteTextChar: the line layer takes whole runs, with the same effect.
+bool ReadLineByCharacters(FileHandle& file, char* line, uint16_t capacity) {
+  const uint16_t limit = static_cast<uint16_t>(capacity - 2);
+  uint16_t length = 0;
+  bool fitted = true;
+  for (;;) {
+    if (length == limit) {
+      const int16_t next = PeekFileByte(file);
+      fitted = next < 0 || next == '\r' || next == '\n' || next == 0x1A || next == EOL;
+      if (fitted) ReadTextChar(file);
+      break;
+    }
+    const char ch = ReadTextChar(file);
+    if (file.endOfFile || ch == EOL) break;
+    line[length++] = ch;
+  }
+  line[length] = EOL;
+  line[length + 1] = 0;
+  return fitted;
+}
+
+void RestByCharacters(FileHandle& input, FileHandle* output) {
+  for (;;) {
+    const char ch = ReadTextChar(input);
+    const bool ends = input.endOfFile || ch == EOL;
+    if (output != nullptr) WriteTextChar(*output, ends ? EOL : ch);
+    if (ends) return;
+  }
+}
+
+void KeepOrDropByCharacters(FileHandle& input, FileHandle& output, const char* line,
+                            bool fitted, bool keep) {
+  if (keep) {
+    for (uint16_t i = 0; line[i] != EOL; ++i) WriteTextChar(output, line[i]);
+    if (fitted) WriteTextChar(output, EOL);
+  }
+  if (!fitted) RestByCharacters(input, keep ? &output : nullptr);
+}
+
+// What a caller can see of a handle.
+std::string State(FileHandle& file) {
+  uint16_t high = 0;
+  uint16_t low = 0;
+  GetFilePosition(file, &high, &low);
+  return testing::PrintToString(std::make_tuple(file.isOpen, int(file.mode), file.endOfFile,
+                                                int(file.result), file.lastWasTextWrite,
+                                                file.extendedByText, file.writeFailed,
+                                                file.readFailed, high, low));
+}
+
+TEST_F(LineLayerTest, RunsHaveTheEffectOfOneCharacterAtATime) {
+  uint32_t seed = 2024;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  const char special[] = {'\r', '\n', EOL, '\t', 0, '\x1f', '\x80'};
+  const uint16_t capacities[] = {2, 3, 10, 84, 132, 401, FileBufferSize};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::string bytes;
+    const uint32_t size = next(4 * FileBufferSize);
+    const uint32_t density = 2 + next(200);
+    while (bytes.size() < size) {
+      bytes += next(density) == 0 ? special[next(sizeof special)] : char('a' + next(26));
+    }
+    if (next(3) == 0) bytes.insert(next(size + 1), 1, '\x1a');
+    Write("IN.TXT", bytes);
+    Write("REF.TXT", bytes);
+    FileHandle input, output, refInput, refOutput;
+    ASSERT_EQ(OpenFile(input, "C:\\IN.TXT", false), FileDone);
+    ASSERT_EQ(OpenFile(output, "C:\\OUT.TVB", true), FileDone);
+    ASSERT_EQ(OpenFile(refInput, "C:\\REF.TXT", false), FileDone);
+    ASSERT_EQ(OpenFile(refOutput, "C:\\REF.TVB", true), FileDone);
+    const uint16_t capacity = capacities[next(sizeof capacities / sizeof capacities[0])];
+    std::vector<char> line(capacity + 1, Sentinel);
+    std::vector<char> refLine(capacity + 1, Sentinel);
+    do {
+      const bool fitted = ReadLine(input, line.data(), capacity);
+      ASSERT_EQ(fitted, ReadLineByCharacters(refInput, refLine.data(), capacity));
+      ASSERT_EQ(line, refLine);
+      ASSERT_EQ(State(input), State(refInput));
+      // A caller may change the line before it keeps it: the first EOL still ends it.
+      size_t length = 0;
+      while (line[length] != EOL) ++length;
+      const uint32_t change = next(8);
+      if (change == 0) {
+        const size_t earlier = next(length + 1);
+        line[earlier] = refLine[earlier] = EOL;
+      } else if (change == 1) {
+        const size_t later = length + 1 + next(capacity - length);
+        line[length] = refLine[length] = 'x';
+        line[later] = refLine[later] = EOL;
+      }
+      const bool keep = next(4) != 0;
+      if (keep) {
+        KeepLine(input, output, line.data(), fitted);
+      } else {
+        DropLine(input, fitted);
+      }
+      KeepOrDropByCharacters(refInput, refOutput, refLine.data(), fitted, keep);
+      ASSERT_EQ(State(input), State(refInput));
+      ASSERT_EQ(State(output), State(refOutput));
+    } while (!input.endOfFile);
+    CloseFile(input);
+    CloseFile(output);
+    CloseFile(refInput);
+    CloseFile(refOutput);
+    EXPECT_EQ(Read("OUT.TVB"), Read("REF.TVB"));
+  }
 }
 
 TEST(KeyTest, PrefixTestAfterBlanks) {

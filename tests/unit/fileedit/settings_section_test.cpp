@@ -8,6 +8,7 @@
 #include "fileedit_fixture.h"
 #include "platform/mouse_driver.h"
 #include "platform/testing/test_platform.h"
+#include "winconfig/file_layer.h"
 #include "winconfig/settings_section.h"
 
 // Found by argument-dependent lookup, so beside MouseSettings in the global namespace.
@@ -270,7 +271,7 @@ TEST_F(SettingsSectionTest, AFailedCreationLeavesNoWorkFileAndKeepsThePosition) 
   ASSERT_GT(position, 0u);
   std::filesystem::remove(Host(SystemTvb));
   const std::string small = "[boot]\r\nb=2\r\n";
-  const std::string bigger = "[boot]\r\n" + std::string(3000, ';') + "\r\n";
+  const std::string bigger = "[boot]\r\n" + std::string(6 * FileBufferSize, ';') + "\r\n";
 
   struct {
     const char* name;

@@ -6,6 +6,7 @@
 #include "platform/dos_services.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/dos_files.h"
+#include "winconfig/file_layer.h"
 #include "winfiles_fixture.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(DirChecks, CheckFilesWritableCodes) {
 }
 
 TEST_F(DirChecks, DriverInstalledFindsTheSignature) {
-  const std::string padding(700, 'x');  // beyond one 512-byte buffer
+  const std::string padding(FileBufferSize + 188, 'x');  // beyond one buffer
   struct Case {
     std::string bytes;
     bool installed;
