@@ -25,7 +25,7 @@ static bool TargetPath(const std::string& target, const DosLocation& source, std
   DosLocation location;
   uint16_t error = LocateDosPath(target.c_str(), &location);
   if (error == DosErrorInvalidDrive) {
-    Say(output, "Invalid drive specification");
+    Say(output, "Invalid drive");
     return false;
   }
   *path = target;
@@ -95,7 +95,7 @@ void RunCopy(const CommandArguments& arguments, const CommandOutput& output) {
   DosLocation source;
   uint16_t error = LocateDosPath(sourcePath.c_str(), &source);
   if (error == DosErrorInvalidDrive) {
-    Say(output, "Invalid drive specification");
+    Say(output, "Invalid drive");
     SayCopied(output, 0);
     return;
   }

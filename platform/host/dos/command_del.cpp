@@ -57,7 +57,7 @@ void RunDelete(const CommandArguments& arguments, const CommandOutput& output) {
   DosLocation folder;
   uint16_t error = LocateDosPath(folderText.empty() ? "." : folderText.c_str(), &folder);
   if (error == DosErrorInvalidDrive) {
-    Say(output, "Invalid drive specification");
+    Say(output, "Invalid drive");
     return;
   }
   if (error != DosErrorNone || !folder.isDirectory) {

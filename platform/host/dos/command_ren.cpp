@@ -22,7 +22,7 @@ void RunRename(const CommandArguments& arguments, const CommandOutput& output) {
   DosLocation from;
   uint16_t error = LocateDosPath(oldPath.c_str(), &from);
   if (error == DosErrorInvalidDrive) {
-    Say(output, "Invalid drive specification");
+    Say(output, "Invalid drive");
     return;
   }
   std::string folder, oldName;

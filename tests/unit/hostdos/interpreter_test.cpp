@@ -107,7 +107,7 @@ TEST_F(Interpreter, CopyMessagesAndRefusals) {
       {" /C copy A:\\TMOUSE.DRV C:\\NODIR\\TMOUSE.DRV > C:\\OUT.TXT",
        "File creation error\r\n        0 file(s) copied\r\n", "old driver"},
       {" /C copy A:\\TMOUSE.DRV Q:\\ > C:\\OUT.TXT",
-       "Invalid drive specification\r\n        0 file(s) copied\r\n", "old driver"},
+       "Invalid drive\r\n        0 file(s) copied\r\n", "old driver"},
       {" /C copy > C:\\OUT.TXT", "Required parameter missing\r\n", "old driver"},
       {" /C copy A:\\TMOUSE.DRV C:\\WINDOWS\\SYSTEM C:\\X > C:\\OUT.TXT",
        "Too many parameters - C:\\X\r\n", "old driver"},
