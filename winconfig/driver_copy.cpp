@@ -145,40 +145,45 @@ bool CopyDriver(const char* windowsDir) {
   return sourceSizeKnown ? installedSize == sourceSize : installedSize > 0;
 }
 
+// The full names of a Windows file and of its work file; FALSE when one does not fit.
+static bool FilePair(const char* windowsDir, const char* current, const char* work,
+                     char currentPath[FileNameSize], char workPath[FileNameSize]) {
+  return Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current) &&
+         Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work);
+}
+
+// A current file that is not there, beside its complete work file, takes the work file's
+// place by DOS's own rename.
+static void PutInPlace(const char* currentPath, const char* workPath) {
+  if (!FileExists(currentPath) && WorkFileComplete(workPath)) {
+    RenameFile(currentPath, workPath);
+  }
+}
+
 // Deletes current and renames work into its place, but only when the work file is there
 // in full: otherwise both stay as they are and the current file is not lost. A ren that
 // did not happen (an interpreter that renames only on the current drive, one that could
 // not be loaded) would leave Windows without the file, so DOS renames it directly then.
 // TRUE when the work file took the current file's place; a del that did not happen leaves
 // the current file and its work file both standing.
-// A current file that is not there, beside its complete work file, takes the work file's
-// place by DOS's own rename.
-static void PutInPlace(const char* currentPath, const char* workPath) {
-  if (TryOpen(currentPath) == FileNotDone && WorkFileComplete(workPath)) {
-    RenameFile(currentPath, workPath);
-  }
-}
-
 static bool Replace(const char* windowsDir, const char* current, const char* work,
                     const char* newName) {
-  char workPath[FileNameSize];
   char currentPath[FileNameSize];
-  if (!Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work) ||
-      !Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current) ||
+  char workPath[FileNameSize];
+  if (!FilePair(windowsDir, current, work, currentPath, workPath) ||
       !WorkFileComplete(workPath)) {
     return false;
   }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, current, " > nul");
   RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, work, newName, " > nul");
   PutInPlace(currentPath, workPath);
-  return TryOpen(workPath) == FileNotDone && TryOpen(currentPath) != FileNotDone;
+  return !FileExists(workPath) && FileExists(currentPath);
 }
 
 static void Recover(const char* windowsDir, const char* current, const char* work) {
-  char workPath[FileNameSize];
   char currentPath[FileNameSize];
-  if (Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work) &&
-      Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current)) {
+  char workPath[FileNameSize];
+  if (FilePair(windowsDir, current, work, currentPath, workPath)) {
     PutInPlace(currentPath, workPath);
   }
 }
