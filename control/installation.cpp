@@ -1,15 +1,14 @@
 #include "control/installation.h"
 
 #include "control/control_state.h"
+#include "control/install_steps.h"
 #include "control/settings_menu.h"
 #include "screen/entry_field.h"
 #include "screen/screen_display.h"
 #include "screen/text_screen.h"
-#include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/settings_section.h"
-#include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
 
 namespace {
@@ -19,12 +18,9 @@ constexpr uint16_t ProgressRow = 8;
 // Where the progress lines stand when screen 9 has no frame line on row 8.
 constexpr uint16_t FallbackProgressColumn = 5;
 constexpr uint16_t ProgressTextLength = 30;
+constexpr uint16_t CompletedRow = 16;
 
-enum InstallStep { StepCopy, StepSetupInf, StepSystemIni };
-
-void ShowStepError(InstallStep step) {
-  ShowAndSelect(step == StepCopy ? 15 : 20, 1);
-}
+uint16_t progressColumn = FallbackProgressColumn;
 
 // Two columns right of the frame line on row 8, found on the drawn screen so that the
 // screen's author may move the frame.
@@ -41,10 +37,21 @@ uint16_t FindProgressColumn() {
   return FallbackProgressColumn;
 }
 
-void ShowProgress(uint16_t column, uint16_t row, const char* text) {
-  GotoXY(column, row);
-  WriteString(text);
+uint16_t StepRow(InstallStep step) { return static_cast<uint16_t>(ProgressRow + 2 * step); }
+
+void ShowStepStarted(InstallStep step) {
+  GotoXY(progressColumn, StepRow(step));
+  WriteString(StepText(step));
 }
+
+// A failed step keeps its dots until the failure screen replaces the display.
+void ShowStepEnded(InstallStep, bool done) {
+  if (done) {
+    WriteString("Done");
+  }
+}
+
+constexpr StepReport ProgressScreen = {ShowStepStarted, ShowStepEnded};
 
 // Screens 18 and 19 show the typed directory and offer to type it again (TRUE) or to stop.
 bool OfferRetype(uint16_t screen) {
@@ -52,6 +59,27 @@ bool OfferRetype(uint16_t screen) {
   GotoXY(4, 9);
   WriteString(windowsDir, WindowsDirSize);
   return SelectFromMenu(screen, 1) != 2;
+}
+
+// The screen of an outcome that ends the run.
+void ShowOutcome(RunOutcome outcome) {
+  switch (outcome) {
+    case OutcomeReadOnly:
+      ShowAndSelect(10, 1);
+      break;
+    case OutcomeFilesMissing:
+      ShowAndSelect(11, 1);
+      break;
+    case OutcomeNotCopied:
+      ShowAndSelect(15, 1);
+      break;
+    case OutcomeNoSetupInf:
+      ShowSetupInfMissing();
+      break;
+    default:
+      ShowAndSelect(20, 1);
+      break;
+  }
 }
 
 }  // namespace
@@ -85,6 +113,7 @@ bool EnterDirectory() {
     if (!EditField(FieldPath, 21, 9, 64, windowsDir)) {
       return false;
     }
+    DropTrailingBackslash(windowsDir, WindowsDirSize);
     RecoverWorkFiles(windowsDir);
     switch (CheckWindowsDir(windowsDir)) {
       case 0:
@@ -109,62 +138,27 @@ bool EnterDirectory() {
 }
 
 void InstallDriver() {
-  switch (CheckFilesWritable(windowsDir)) {
-    case 2:
-      ShowAndSelect(10, 1);
-      return;
-    case 1:
-      ShowAndSelect(11, 1);
-      return;
-    default:
-      break;
+  const RunOutcome installable = CheckInstallable(windowsDir);
+  if (installable != OutcomeDone) {
+    ShowOutcome(installable);
+    return;
   }
-  if (ShowAndSelect(6, 1) == 2) {
+  // Only the item that says so installs: a menu that could not be run answers 0.
+  const uint16_t choice = ShowAndSelect(6, 1);
+  if (choice == 2 || choice == 0) {
     return;
   }
 
   ShowScreen(9);
-  const uint16_t column = FindProgressColumn();
-
-  ShowProgress(column, 8, "Copying files.................");
-  if (!CopyDriver(windowsDir)) {
-    ShowStepError(StepCopy);
-    return;
-  }
-  WriteString("Done");
-
-  ShowProgress(column, 10, "Updating SETUP.INF............");
-  if (!UpdateSetupInf(windowsDir)) {
-    ShowStepError(StepSetupInf);
-    return;
-  }
-  WriteString("Done");
-
-  ShowProgress(column, 12, "Updating SYSTEM.INI file......");
-  if (!UpdateBootEntries(windowsDir)) {
-    ShowStepError(StepSystemIni);
-    return;
-  }
-  WriteString("Done");
-
-  // Windows would be left with a file that does not name the driver while the screen says
-  // it is installed: a replacement that did not happen fails like its update.
-  if (!CommitWorkFiles(windowsDir, true)) {
-    ShowStepError(StepSystemIni);
-    return;
-  }
-
-  ShowProgress(column, 14, "Creating [TARVMOUSE] keyword..");
-  const bool sectionCreated = CreateSettingsSection(windowsDir);
-  WriteString("Done");
-  if (sectionCreated) {
-    CommitWorkFiles(windowsDir, false);
-  }
-
-  ShowProgress(column, 16, "Installation completed");
-  installState = Installed;
-  SelectFromMenu(9, 1);
-
+  progressColumn = FindProgressColumn();
   SetDefaultSettings(settings);
+  const RunOutcome outcome = RunInstallSteps(settings, ProgressScreen);
+  if (outcome != OutcomeDone) {
+    ShowOutcome(outcome);
+    return;
+  }
+  GotoXY(progressColumn, CompletedRow);
+  WriteString("Installation completed");
+  SelectFromMenu(9, 1);
   SettingsMenu();
 }

@@ -1,9 +1,12 @@
 #include "control/main_sequence.h"
 
+#include "control/command_line.h"
 #include "control/control_state.h"
+#include "control/install_steps.h"
 #include "control/installation.h"
 #include "control/settings_menu.h"
 #include "control/state_record.h"
+#include "control/unattended.h"
 #include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 #include "screen/screen_display.h"
@@ -16,6 +19,14 @@
 #include "winconfig/text.h"
 
 namespace {
+
+constexpr uint16_t CommandTailSize = 128;
+// The screens the installer shows; a screen file without one of them is not ours.
+constexpr uint16_t FirstInstallerScreen = 1;
+constexpr uint16_t LastInstallerScreen = 20;
+
+// How far the run got: the exit steps write back only what the run has read.
+bool recordRead = false;
 
 void WriteErrorReport(const char* headline) {
   NewLine();
@@ -46,6 +57,15 @@ void DeriveScreenFileName() {
   TextAppend(programPath, ProgramPathSize, ".SCR", TextNoLimit);
 }
 
+bool InstallerScreensLoaded() {
+  for (uint16_t screen = FirstInstallerScreen; screen <= LastInstallerScreen; ++screen) {
+    if (ScreenText(screen) == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The state record confirmed against the disk, then the branch it asks for. A commit that
 // a power cut stopped half-way is finished first, so that the checks see Windows whole.
 void RunRecordedState() {
@@ -69,10 +89,8 @@ void RunRecordedState() {
         installState = Fresh;
         MainMenu();
       } else {
+        // The section keeps the saved values until the user's new ones replace them.
         ReadSettings(windowsDir, settings);
-        if (CreateSettingsSection(windowsDir)) {
-          CommitWorkFiles(windowsDir, false);
-        }
         SettingsMenu();
       }
       break;
@@ -100,14 +118,14 @@ void MainSequence() {
     return;
   }
   StartReading(programFile);
-  if (!LoadScreens(programFile)) {
+  const bool loaded = LoadScreens(programFile) && InstallerScreensLoaded();
+  CloseFile(programFile);
+  if (!loaded) {
     WriteErrorReport("ERROR REPORT - A binary file has been corrupted");
     NewLine();
     WaitForKey();
-    CloseFile(programFile);
     return;
   }
-  CloseFile(programFile);
   PrepareScreen();
 
   if (!MousePresent) {
@@ -116,11 +134,32 @@ void MainSequence() {
   }
 
   ReadStateRecord();
+  recordRead = true;
   settingsShown = false;
   RunRecordedState();
-  WriteStateRecord();
-  if (settingsShown) {
-    WriteSettings(windowsDir, settings);
+  // Finish says the settings are saved: when they could not be, the user is told.
+  if (settingsShown && !SaveSettings(settings)) {
+    settingsShown = false;
+    ShowAndSelect(20, 1);
+  }
+}
+
+// The exit steps of every way out once the record has been read: the record, the
+// settings the user left the menu with, the display given back, and a line when the
+// next start cannot resume from here.
+void FinishRun() {
+  if (recordRead) {
+    WriteStateRecord();
+  }
+  const bool settingsLost = recordRead && settingsShown && !SaveSettings(settings);
+  ReleaseScreens();
+  RestoreScreen();
+  if (recordRead && !StateRecordWritten()) {
+    WriteOutput(StateRecordLostText());
+    WriteOutput("\r\n");
+  }
+  if (settingsLost) {
+    WriteOutput("TARVSET could not save the mouse settings in SYSTEM.INI.\r\n");
   }
 }
 
@@ -141,13 +180,26 @@ void Delay(uint16_t milliseconds) {
   } while (now - start < ticks);
 }
 
-void RunInstaller() {
+uint8_t RunInstaller() {
   StartMouseInterface();
+  char tail[CommandTailSize];
+  DosCommandTail(tail, CommandTailSize);
+  CommandRequest request;
+  ParseCommandLine(tail, request);
+  recordRead = false;
+  if (request.action != ActionMenus) {
+    StartCommandExecution();
+    StartMouseDetection();
+    return RunUnattended(request);
+  }
+
   StartTextScreen();
   StartCommandExecution();
   StartMouseDetection();
   StartScreenDisplay();
   MainSequence();
-  ReleaseScreens();
-  RestoreScreen();
+  // The settings menu's Finish has been dealt with; what is left is the record.
+  settingsShown = false;
+  FinishRun();
+  return 0;
 }

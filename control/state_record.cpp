@@ -13,6 +13,8 @@ constexpr uint16_t DirectoryIndex = 6;
 // The directory's room in the record, its NUL not counted.
 constexpr uint16_t DirectoryRoom = RecordLength - DirectoryIndex - 1;
 
+bool recordWritten = true;
+
 char StateLetter(InstallState state) {
   switch (state) {
     case Pending:
@@ -75,7 +77,7 @@ void ReadStateRecord() {
   windowsDir[length] = '\0';
 }
 
-void WriteStateRecord() {
+bool WriteStateRecord() {
   char marker[MarkerLength];
   for (uint16_t i = 0; i < MarkerLength; ++i) {
     marker[i] = StateRecord[i];
@@ -84,14 +86,14 @@ void WriteStateRecord() {
     programPath[0] = '\0';
   }
   if (OpenFile(programFile, programPath, false) != FileDone) {
-    return;
+    return recordWritten = false;
   }
   uint16_t matched = 0;
   while (matched < MarkerLength) {
     const char next = static_cast<char>(ReadFileByte(programFile));
     if (programFile.endOfFile) {
       CloseFile(programFile);
-      return;
+      return recordWritten = false;
     }
     matched = AdvanceMatch(marker, matched, next);
   }
@@ -107,4 +109,17 @@ void WriteStateRecord() {
     WriteFileByte(programFile, 0);
   }
   CloseFile(programFile);
+  return recordWritten = !programFile.writeFailed;
+}
+
+void RecordState(InstallState state) {
+  installState = state;
+  WriteStateRecord();
+}
+
+bool StateRecordWritten() { return recordWritten; }
+
+const char* StateRecordLostText() {
+  return "TARVSET could not note its progress in its own program file (it may be "
+         "write-protected): the next start will not resume where this one ended.";
 }

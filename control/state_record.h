@@ -2,6 +2,8 @@
 // The state record inside the program file: the marker, the state letter, the directory.
 #include <stdint.h>
 
+#include "control/control_state.h"
+
 constexpr uint16_t StateRecordSize = 77;
 
 // The record as the program file holds it; the write-back rewrites these bytes on disk, so
@@ -11,5 +13,14 @@ extern volatile char StateRecord[StateRecordSize];
 
 // Sets installState (and windowsDir for P and I) from the program's own record.
 void ReadStateRecord();
-// Rewrites the record in the program file from installState and windowsDir; silent.
-void WriteStateRecord();
+// Rewrites the record in the program file from installState and windowsDir. FALSE when it
+// could not be written (the program file read-only, on a write-protected diskette, or
+// without the record); nothing is shown.
+bool WriteStateRecord();
+// installState := state, and the record rewritten at once, so that a run stopped from now
+// on resumes from there.
+void RecordState(InstallState state);
+// Whether the last write of the record reached the program file.
+bool StateRecordWritten();
+// The line that tells the user at exit that the record could not be written.
+const char* StateRecordLostText();

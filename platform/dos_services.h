@@ -55,5 +55,9 @@ uint8_t DosEnvironmentByte(uint16_t offset);
 // none or it does not fit into capacity bytes.
 bool DosProgramPath(char* path, uint16_t capacity);
 
+// The command tail of the program segment prefix (80h: count byte, text, CR) as text:
+// copied with a NUL into tail, cut to capacity - 1 characters; answers the length.
+uint16_t DosCommandTail(char* tail, uint16_t capacity);
+
 // 4Ch: end the program with an exit code.
 [[noreturn]] void DosExit(uint8_t exitCode);

@@ -246,6 +246,22 @@ bool DosProgramPath(char* path, uint16_t capacity) {
   return false;
 }
 
+uint16_t DosCommandTail(char* tail, uint16_t capacity) {
+  if (capacity == 0) return 0;
+  // PSP:80h holds the count, then the text, ended by a CR that the count leaves out.
+  uint16_t length = FarReadByte(PspSegment, 0x80);
+  if (length > 126) length = 126;
+  if (length > capacity - 1) length = uint16_t(capacity - 1);
+  uint16_t i = 0;
+  for (; i < length; ++i) {
+    const char ch = char(FarReadByte(PspSegment, uint16_t(0x81 + i)));
+    if (ch == '\r') break;
+    tail[i] = ch;
+  }
+  tail[i] = '\0';
+  return i;
+}
+
 [[noreturn]] void DosExit(uint8_t exitCode) {
   // 4Ch end with an exit code in AL.
   asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exitCode)) : "memory");

@@ -55,6 +55,5 @@ void TarvsetStart(uint32_t psp) {
     (*constructor)();
   }
   RememberDisplay();
-  RunInstaller();
-  DosExit(0);
+  DosExit(RunInstaller());
 }

@@ -7,6 +7,10 @@ void StartVideoMemory(bool monochrome);
 // The program file's name without folder; DosProgramPath gives it on drive A:.
 void SetProgramFileName(const char* name);
 
+// The arguments after the program's name, as the command tail DosCommandTail gives. FALSE
+// when they do not fit into the 126 characters of a DOS command tail.
+bool SetCommandLine(int argc, char** argv);
+
 // The mouse driver's exit hook, when StartMouseInterface installed it: hide and reset.
 void RunMouseExitHook();
 

@@ -26,7 +26,8 @@ void StopTerminalAtExit() { StopTerminal(); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (!SetCommandLine(argc, argv)) return Refuse("the arguments are longer than a DOS command line");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return Refuse("needs a terminal: standard input and output must be a terminal");
   }
@@ -59,6 +60,5 @@ int main() {
   StartVideoMemory(noColour != nullptr && noColour[0] != '\0');
   if (!StartTerminal()) return 1;
   atexit(StopTerminalAtExit);
-  RunInstaller();
-  DosExit(0);
+  DosExit(RunInstaller());
 }

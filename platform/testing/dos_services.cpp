@@ -45,6 +45,7 @@ void ResetTestKeyboardAndClock() {
   clockNow = 0;
   clockStep = 1;
   programPath.clear();
+  TestSetCommandTail("");
   environmentStrings.clear();
   RebuildEnvironment();
 }
@@ -129,4 +130,18 @@ void TestSetProgramPath(const char* dosPath) {
 void DosExit(uint8_t exitCode) {
   RecordExitCode(exitCode);
   EndTestRun(1);
+}
+
+namespace {
+std::string commandTail;
+}
+
+void TestSetCommandTail(const char* tail) { commandTail = tail != nullptr ? tail : ""; }
+
+uint16_t DosCommandTail(char* tail, uint16_t capacity) {
+  if (capacity == 0) return 0;
+  const size_t length = commandTail.size() < size_t(capacity - 1) ? commandTail.size() : capacity - 1;
+  memcpy(tail, commandTail.data(), length);
+  tail[length] = '\0';
+  return uint16_t(length);
 }

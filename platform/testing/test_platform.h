@@ -28,6 +28,9 @@ void TestDropScript();
 // The core is left by longjmp: procedure must hold nothing that needs a destructor.
 bool TestRun(void (*procedure)());
 bool TestRun(void (*procedure)(void*), void* context);
+// A procedure that answers an exit code, as RunInstaller does: a normal return keeps it as
+// TestLastExitCode.
+bool TestRun(uint8_t (*procedure)());
 // Any callable, e.g. a lambda that captures by reference.
 template <typename Callable>
   requires(!std::is_convertible_v<Callable, void (*)()>)
@@ -77,6 +80,8 @@ void TestPutCell(uint16_t column, uint16_t row, char ch, uint8_t attribute, uint
 // Environment strings (ended by nullptr) for the environment block, and the program path.
 void TestSetEnvironment(const char* const* strings);
 void TestSetProgramPath(const char* dosPath);
+// The command tail DosCommandTail gives (empty after TestPlatformReset).
+void TestSetCommandTail(const char* tail);
 // Hundredths the clock moves on at each DosGetTime call.
 void TestSetClockStep(uint16_t hundredths);
 void TestSetClock(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths);

@@ -73,6 +73,12 @@ bool TestRun(void (*procedure)()) {
                  reinterpret_cast<void*>(procedure));
 }
 
+bool TestRun(uint8_t (*procedure)()) {
+  return TestRun(
+      [](void* context) { RecordExitCode(reinterpret_cast<uint8_t (*)()>(context)()); },
+      reinterpret_cast<void*>(procedure));
+}
+
 int TestLastRunEnding() { return lastEnding; }
 uint8_t TestLastExitCode() { return lastExitCode; }
 const char* TestLastRuntimeError() { return lastRuntimeError; }

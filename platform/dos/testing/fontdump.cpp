@@ -7,7 +7,7 @@
 
 static uint8_t font[256 * 16];
 
-void RunInstaller() {
+uint8_t RunInstaller() {
   uint16_t segment, offset;
   // INT 10h 1130h, BH 06h: the 8x16 font -> ES:BP. Both are ours again afterwards.
   asm volatile(

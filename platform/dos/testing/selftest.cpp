@@ -136,7 +136,7 @@ static bool CommandTailIs(const char* word) {
   return true;
 }
 
-void RunInstaller() {
+uint8_t RunInstaller() {
   StartMouseInterface();
   if (CommandTailIs("MOUSE")) {
     uint16_t buttons, x, y;
@@ -146,7 +146,7 @@ void RunInstaller() {
     Print(" ");
     PrintNumber(y);
     Print("\r\n");
-    return;
+    return 0;
   }
   CheckFiles();
   CheckDirectories();

@@ -1,0 +1,212 @@
+#include "control/command_line.h"
+
+#include "winconfig/text.h"
+
+namespace {
+
+constexpr uint16_t WordSize = 80;
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Copies the next word (it ends at a blank, at the NUL, or before a '/' that starts a
+// switch) into word, upper-cased, and answers where the tail goes on. A word longer than
+// the array is cut; its length is told through length so that it cannot pass for a
+// shorter one.
+const char* NextWord(const char* tail, char word[WordSize], uint16_t* length) {
+  uint16_t n = 0;
+  const char* p = tail;
+  // A switch keeps its leading '/', and "/?" and "/T:COM1" end at the next '/' or blank.
+  if (*p == '/') {
+    word[n++] = '/';
+    ++p;
+  }
+  uint16_t total = n;
+  while (*p != 0 && !IsBlank(*p) && *p != '/') {
+    if (n + 1 < WordSize) {
+      word[n++] = UpperCaseChar(*p);
+    }
+    ++total;
+    ++p;
+  }
+  word[n] = 0;
+  *length = total;
+  return p;
+}
+
+bool Is(const char* word, const char* text) { return TextEqual(word, WordSize, text, TextNoLimit); }
+
+void Refuse(CommandRequest& request, const char* problem) {
+  request.action = ActionRefused;
+  request.problem = problem;
+}
+
+bool ReadType(const char* value, MouseType* type) {
+  struct Name {
+    const char* text;
+    MouseType type;
+  };
+  static const Name names[] = {{"COM1", SerialCom1}, {"COM2", SerialCom2}, {"BUS", BusMouse},
+                               {"INPORT", InportMouse}, {"PS2", Ps2Mouse}};
+  for (const Name& name : names) {
+    if (Is(value, name.text)) {
+      *type = name.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadOrientation(const char* value, Orientation* orientation) {
+  struct Name {
+    const char* letter;
+    const char* word;
+    Orientation orientation;
+  };
+  static const Name names[] = {{"N", "NORTH", North}, {"S", "SOUTH", South}, {"E", "EAST", East},
+                               {"W", "WEST", West}};
+  for (const Name& name : names) {
+    if (Is(value, name.letter) || Is(value, name.word)) {
+      *orientation = name.orientation;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One switch, "/X" or "/X:value" upper-cased. FALSE (and the request refused) when it is
+// not one of ours or its value is not.
+bool ReadSwitch(const char* word, CommandRequest& request, bool* remove, bool* usage) {
+  const char letter = word[1];
+  const bool hasValue = letter != 0 && word[2] == ':';
+  const char* value = hasValue ? word + 3 : "";
+  if (letter == '?' && word[2] == 0) {
+    *usage = true;
+    return true;
+  }
+  if (letter == 'R' && word[2] == 0) {
+    *remove = true;
+    return true;
+  }
+  if (letter == 'T' && hasValue) {
+    if (!ReadType(value, &request.chosen.type)) {
+      Refuse(request, "The mouse type (/T:) must be COM1, COM2, BUS, INPORT or PS2.");
+      return false;
+    }
+    request.typeGiven = true;
+    return true;
+  }
+  if (letter == 'B' && hasValue) {
+    if (!Is(value, "2") && !Is(value, "3")) {
+      Refuse(request, "The number of buttons (/B:) must be 2 or 3.");
+      return false;
+    }
+    request.chosen.buttons = value[0] == '2' ? 2 : 3;
+    request.buttonsGiven = true;
+    return true;
+  }
+  if (letter == 'O' && hasValue) {
+    if (!ReadOrientation(value, &request.chosen.orientation)) {
+      Refuse(request, "The orientation (/O:) must be N, S, E or W (NORTH, SOUTH, EAST, WEST).");
+      return false;
+    }
+    request.orientationGiven = true;
+    return true;
+  }
+  Refuse(request, "This switch is not known: use /T:, /B:, /O:, /R or /?.");
+  return false;
+}
+
+}  // namespace
+
+void ParseCommandLine(const char* tail, CommandRequest& request) {
+  request.action = ActionMenus;
+  request.directory[0] = 0;
+  request.typeGiven = request.buttonsGiven = request.orientationGiven = false;
+  request.chosen = MouseSettings{SerialCom1, North, 3};
+  request.problem = "";
+
+  bool remove = false;
+  bool usage = false;
+  bool anyWord = false;
+  const char* p = tail;
+  for (;;) {
+    while (IsBlank(*p)) {
+      ++p;
+    }
+    if (*p == 0) {
+      break;
+    }
+    anyWord = true;
+    char word[WordSize];
+    uint16_t length = 0;
+    const char* directoryStart = p;
+    p = NextWord(p, word, &length);
+    if (word[0] == '/') {
+      if (!ReadSwitch(word, request, &remove, &usage)) {
+        return;
+      }
+      continue;
+    }
+    if (request.directory[0] != 0) {
+      Refuse(request, "Give one Windows directory only.");
+      return;
+    }
+    if (length > CommandDirectoryLimit) {
+      Refuse(request, "The Windows directory may have at most 64 characters.");
+      return;
+    }
+    // The directory as typed, its letters upper-cased as the entry field does.
+    for (uint16_t i = 0; i < length; ++i) {
+      request.directory[i] = UpperCaseChar(directoryStart[i]);
+    }
+    request.directory[length] = 0;
+  }
+
+  if (!anyWord) {
+    return;
+  }
+  if (usage) {
+    request.action = ActionUsage;
+    return;
+  }
+  if (request.directory[0] == 0) {
+    Refuse(request, "Give the Windows directory, for example C:\\WINDOWS.");
+    return;
+  }
+  if (remove && (request.typeGiven || request.buttonsGiven || request.orientationGiven)) {
+    Refuse(request, "/R takes no mouse settings.");
+    return;
+  }
+  request.action = remove ? ActionRemove : ActionInstall;
+}
+
+void ApplyChosenSettings(const CommandRequest& request, MouseSettings& settings) {
+  if (request.typeGiven) {
+    settings.type = request.chosen.type;
+  }
+  if (request.buttonsGiven) {
+    settings.buttons = request.chosen.buttons;
+  }
+  if (request.orientationGiven) {
+    settings.orientation = request.chosen.orientation;
+  }
+}
+
+const char* UsageText() {
+  return "Installs the Tarvicor Mouse driver TMOUSE.DRV into Windows 3.x.\r\n"
+         "\r\n"
+         "TARVSET                 the installer with its menus\r\n"
+         "TARVSET directory [/T:type] [/B:buttons] [/O:orientation]\r\n"
+         "                        installs into directory without menus\r\n"
+         "TARVSET directory /R    takes the driver out of Windows again\r\n"
+         "TARVSET /?              shows this text\r\n"
+         "\r\n"
+         "  type         COM1, COM2, BUS, INPORT or PS2\r\n"
+         "  buttons      2 or 3\r\n"
+         "  orientation  N, S, E or W (or NORTH, SOUTH, EAST, WEST)\r\n"
+         "A value left out is the one proposed for the mouse found.\r\n"
+         "\r\n"
+         "ERRORLEVEL: 0 done, 1 command line not understood, 2 no Windows there,\r\n"
+         "3 Windows files read-only, 4 Windows files missing, 5 driver not copied,\r\n"
+         "6 Windows files not updated, 7 cannot run here, 8 nothing to remove.\r\n";
+}

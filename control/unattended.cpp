@@ -1,0 +1,148 @@
+#include "control/unattended.h"
+
+#include "control/control_state.h"
+#include "control/install_steps.h"
+#include "control/state_record.h"
+#include "platform/dos_services.h"
+#include "winconfig/dir_checks.h"
+#include "winconfig/driver_copy.h"
+#include "winconfig/file_layer.h"
+#include "winconfig/settings_section.h"
+#include "winconfig/text.h"
+
+namespace {
+
+constexpr uint16_t StandardOutput = 1;
+constexpr char LineEnd[] = "\r\n";
+
+void WriteLine(const char* text) {
+  WriteOutput(text);
+  WriteOutput(LineEnd);
+}
+
+void ReportStarted(InstallStep step) { WriteOutput(StepText(step)); }
+
+void ReportEnded(InstallStep, bool done) { WriteLine(done ? "Done" : ""); }
+
+constexpr StepReport ConsoleReport = {ReportStarted, ReportEnded};
+
+// The last line: what happened, in the words of the screen that would have told it.
+void WriteOutcome(RunOutcome outcome) {
+  switch (outcome) {
+    case OutcomeDone:
+      WriteLine("Installation completed");
+      return;
+    case OutcomeNoDirectory:
+      WriteOutput("Directory Not Found: Setup cannot change to the directory ");
+      WriteOutput(windowsDir);
+      WriteLine(". Nothing has been changed.");
+      return;
+    case OutcomeNoWinIni:
+      WriteOutput("Not a Windows Directory: Setup found no WIN.INI in the directory ");
+      WriteOutput(windowsDir);
+      WriteLine(". Nothing has been changed.");
+      return;
+    case OutcomeNoSetupInf:
+      WriteLine("SETUP.INF Not Found: the directory holds WIN.INI but not SYSTEM\\SETUP.INF. "
+                "Nothing has been changed.");
+      return;
+    case OutcomeReadOnly:
+      WriteLine("Windows Files Are Read-Only: SYSTEM.INI or SYSTEM\\SETUP.INF is marked "
+                "read-only. Nothing has been changed.");
+      return;
+    case OutcomeFilesMissing:
+      WriteLine("Windows Files Not Found: Setup cannot find SYSTEM.INI or SYSTEM\\SETUP.INF. "
+                "Nothing has been changed.");
+      return;
+    case OutcomeNotCopied:
+      WriteLine("Driver Not Copied: Setup could not copy TMOUSE.DRV into the SYSTEM directory "
+                "of Windows. SETUP.INF and SYSTEM.INI have not been changed.");
+      return;
+    case OutcomeNotUpdated:
+      WriteLine("Windows Files Not Updated: Setup could not update SETUP.INF or SYSTEM.INI.");
+      return;
+    case OutcomeNothingToRemove:
+      WriteLine("Nothing to Remove: Setup keeps no record of an installation in this "
+                "directory. Nothing has been changed.");
+      return;
+  }
+}
+
+RunOutcome CheckDirectory() {
+  switch (CheckWindowsDir(windowsDir)) {
+    case 0:
+      return OutcomeDone;
+    case 1:
+      return OutcomeNoDirectory;
+    case 2:
+      return OutcomeNoWinIni;
+    default:
+      return OutcomeNoSetupInf;
+  }
+}
+
+// The program must know its own file: DOS 3.1 and later name it, and it must be there to
+// be read (the record of this run is written into it).
+bool ProgramFileKnown() {
+  if (!DosProgramPath(programPath, ProgramPathSize)) {
+    WriteLine("TARVSET cannot run here: it needs DOS 3.1 or later.");
+    return false;
+  }
+  if (OpenFile(programFile, programPath, false) == FileNotDone) {
+    WriteOutput("TARVSET cannot read its own program file ");
+    WriteOutput(programPath);
+    WriteLine(".");
+    return false;
+  }
+  CloseFile(programFile);
+  return true;
+}
+
+RunOutcome Install(const CommandRequest& request) {
+  RecoverWorkFiles(windowsDir);
+  RunOutcome outcome = CheckDirectory();
+  if (outcome != OutcomeDone) {
+    return outcome;
+  }
+  outcome = CheckInstallable(windowsDir);
+  if (outcome != OutcomeDone) {
+    RecordState(Pending);
+    return outcome;
+  }
+  SetDefaultSettings(settings);
+  ApplyChosenSettings(request, settings);
+  return RunInstallSteps(settings, ConsoleReport);
+}
+
+}  // namespace
+
+void WriteOutput(const char* text) {
+  const uint16_t length = TextLength(text, TextNoLimit);
+  uint16_t written = 0;
+  DosWriteFile(StandardOutput, text, length, &written);
+}
+
+uint8_t RunUnattended(const CommandRequest& request) {
+  if (request.action == ActionUsage) {
+    WriteOutput(UsageText());
+    return 0;
+  }
+  if (request.action == ActionRefused) {
+    WriteLine(request.problem);
+    WriteOutput(LineEnd);
+    WriteOutput(UsageText());
+    return ExitBadCommandLine;
+  }
+  if (!ProgramFileKnown()) {
+    return ExitCannotRunHere;
+  }
+  TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);
+  DropTrailingBackslash(windowsDir, WindowsDirSize);
+
+  const RunOutcome outcome = Install(request);
+  WriteOutcome(outcome);
+  if (!StateRecordWritten()) {
+    WriteLine(StateRecordLostText());
+  }
+  return OutcomeExitCode(outcome);
+}

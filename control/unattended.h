@@ -1,0 +1,14 @@
+#pragma once
+// A run without menus, screen or keys, for batch files and scripts: the command line says
+// what to do, each step is one line on standard output, and the exit code tells the outcome.
+#include <stdint.h>
+
+#include "control/command_line.h"
+
+// Carries out request (ActionUsage, ActionRefused, ActionInstall or ActionRemove) and
+// answers the exit code.
+uint8_t RunUnattended(const CommandRequest& request);
+
+// Writes text to standard output (DOS handle 1) as it stands: a batch file's "> LOG.TXT"
+// takes it.
+void WriteOutput(const char* text);
