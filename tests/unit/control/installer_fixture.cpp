@@ -62,7 +62,8 @@ std::string Encode(const std::string& cells) {
 }  // namespace
 
 void InstallerTest::RewriteScreens(
-    const std::function<void(uint16_t screen, std::string& cells)>& edit) {
+    const std::function<void(uint16_t screen, std::string& cells)>& edit,
+    const std::function<uint16_t(uint16_t screen)>& renumber) {
   std::string file = "\xFF\xFF";
   file += static_cast<char>(captured.size());
   for (auto& [number, screen] : captured) {
@@ -70,7 +71,7 @@ void InstallerTest::RewriteScreens(
     edit(number, cells);
     file += '\xFF';
     file += screen.grid ? '\xFE' : '\xFF';
-    file += static_cast<char>(number);
+    file += static_cast<char>(renumber ? renumber(number) : number);
     if (screen.grid) {
       file += static_cast<char>(screen.columns);
       file += static_cast<char>(screen.rows);

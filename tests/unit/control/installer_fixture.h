@@ -55,8 +55,9 @@ class InstallerTest : public ::testing::Test {
   std::map<uint16_t, std::vector<Item>> items;  // of the built screen file
 
   // Rewrites A:\TARVSET.SCR from the built screens, letting edit change each screen's
-  // 2000 cells first.
-  void RewriteScreens(const std::function<void(uint16_t screen, std::string& cells)>& edit);
+  // 2000 cells first, and renumber give a screen another number.
+  void RewriteScreens(const std::function<void(uint16_t screen, std::string& cells)>& edit,
+                      const std::function<uint16_t(uint16_t screen)>& renumber = nullptr);
 
  private:
   struct Captured {

@@ -1,0 +1,166 @@
+// The command line: what each tail asks for, and whole runs without menus on real files.
+#include "control/command_line.h"
+
+#include "control/main_sequence.h"
+#include "installer_fixture.h"
+#include "platform/testing/test_platform.h"
+
+namespace {
+
+struct ParseCase {
+  const char* tail;
+  CommandAction action;
+  const char* directory;
+  int type, buttons, orientation;  // -1: not given
+};
+
+const ParseCase ParseCases[] = {
+    {"", ActionMenus, "", -1, -1, -1},
+    {"   \t ", ActionMenus, "", -1, -1, -1},
+    {"/?", ActionUsage, "", -1, -1, -1},
+    {"c:\\windows /?", ActionUsage, "C:\\WINDOWS", -1, -1, -1},
+    {"C:\\WINDOWS", ActionInstall, "C:\\WINDOWS", -1, -1, -1},
+    {" d:\\win31  /t:com2 /b:2 /o:e ", ActionInstall, "D:\\WIN31", SerialCom2, 2, East},
+    {"C:\\WIN/T:PS2/B:3/O:SOUTH", ActionInstall, "C:\\WIN", Ps2Mouse, 3, South},
+    {"C:\\W /T:BUS /O:west", ActionInstall, "C:\\W", BusMouse, -1, West},
+    {"C:\\W /T:INPORT /O:n", ActionInstall, "C:\\W", InportMouse, -1, North},
+    {"C:\\W /T:com1", ActionInstall, "C:\\W", SerialCom1, -1, -1},
+    {"C:\\WINDOWS /r", ActionRemove, "C:\\WINDOWS", -1, -1, -1},
+    // Refused: unknown switches and values, two directories, none, a switch that takes no
+    // settings given some, a directory longer than the entry field takes.
+    {"C:\\W /X", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /T", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /T:COM3", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /B:1", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /B:23", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /O:NE", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /RX", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\A C:\\B", ActionRefused, nullptr, 0, 0, 0},
+    {"/T:PS2", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /R /B:2", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\A234567890123456789012345678901234567890123456789012345678901234", ActionRefused,
+     nullptr, 0, 0, 0},
+};
+
+}  // namespace
+
+TEST(CommandLine, EachTailAsksForItsRun) {
+  for (const ParseCase& c : ParseCases) {
+    SCOPED_TRACE(c.tail);
+    CommandRequest request;
+    ParseCommandLine(c.tail, request);
+    ASSERT_EQ(request.action, c.action);
+    if (c.action == ActionRefused) {
+      EXPECT_GT(std::string(request.problem).size(), 10u);
+      continue;
+    }
+    EXPECT_STREQ(request.directory, c.directory);
+    EXPECT_EQ(request.typeGiven, c.type >= 0);
+    EXPECT_EQ(request.buttonsGiven, c.buttons >= 0);
+    EXPECT_EQ(request.orientationGiven, c.orientation >= 0);
+    MouseSettings settings = {SerialCom1, North, 3};
+    ApplyChosenSettings(request, settings);
+    EXPECT_EQ(settings.type, c.type >= 0 ? c.type : SerialCom1);
+    EXPECT_EQ(settings.buttons, c.buttons >= 0 ? c.buttons : 3);
+    EXPECT_EQ(settings.orientation, c.orientation >= 0 ? c.orientation : North);
+  }
+}
+
+TEST(CommandLine, ADirectoryOfSixtyFourCharactersIsTaken) {
+  const std::string directory = "C:\\" + std::string(61, 'A');
+  CommandRequest request;
+  ParseCommandLine(directory.c_str(), request);
+  EXPECT_EQ(request.action, ActionInstall);
+  EXPECT_EQ(request.directory, directory);
+}
+
+class Unattended : public InstallerTest {
+ public:
+  // Runs with tail as the command line: no key, no mouse and no screen file are needed.
+  uint8_t RunWith(const std::string& tail) {
+    TestSetCommandTail(tail.c_str());
+    EXPECT_TRUE(TestRun(RunInstaller));
+    return TestLastExitCode();
+  }
+  std::string Files() {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(drive)) {
+      all += entry.path().string() + "\n";
+      if (entry.is_regular_file()) all += Read(entry.path());
+    }
+    return all;
+  }
+};
+
+TEST_F(Unattended, InstallsWithTheChosenSettingsAsTheMenusWould) {
+  fs::remove(diskette / "TARVSET.SCR");
+  TestSetMouse(false);
+  EXPECT_EQ(RunWith("C:\\WINDOWS /T:COM2 /B:2 /O:W"), 0);
+  const fs::path golden = fs::path(TARVSET_SOURCE_DIR) / "tests" / "golden" / "e2e";
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), Read(golden / "system_com2_west_2.ini"));
+  EXPECT_EQ(Read(windows / "SYSTEM" / "SETUP.INF"), Read(golden / "setup.inf"));
+  EXPECT_EQ(Read(windows / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
+  EXPECT_EQ(RecordLetter(), 'I');
+  EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+}
+
+TEST_F(Unattended, OverAnInstalledDriverGivesTheSameFiles) {
+  EXPECT_EQ(RunWith("C:\\WINDOWS\\ /T:BUS /B:3 /O:E"), 0);
+  const std::string once = Files();
+  EXPECT_EQ(RunWith("c:\\windows /t:bus /b:3 /o:east"), 0);
+  fs::remove(windows / "SYSTEM" / "TMOUSE.OLD");  // the earlier driver, kept the second time
+  EXPECT_EQ(Files(), once);
+}
+
+TEST_F(Unattended, EachFailureHasItsCodeAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Unattended&)> prepare;
+    const char* tail;
+    uint8_t code;
+    bool pending;  // the directory passed its check: the record says Pending, as after menus
+  };
+  const Case cases[] = {
+      {"bad switch", [](Unattended&) {}, "C:\\WINDOWS /Q", 1, false},
+      {"bad value", [](Unattended&) {}, "C:\\WINDOWS /B:4", 1, false},
+      {"no such directory", [](Unattended&) {}, "C:\\NOWHERE", 2, false},
+      {"shell syntax", [](Unattended&) {}, "C:\\WINDOWS;del", 2, false},
+      {"no WIN.INI", [](Unattended& t) { fs::remove(t.windows / "WIN.INI"); }, "C:\\WINDOWS", 2, false},
+      {"read-only SYSTEM.INI",
+       [](Unattended& t) {
+         fs::permissions(t.windows / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::remove);
+       },
+       "C:\\WINDOWS", 3, true},
+      {"no SETUP.INF", [](Unattended& t) { fs::remove(t.windows / "SYSTEM" / "SETUP.INF"); },
+       "C:\\WINDOWS", 4, false},
+      {"no SYSTEM.INI", [](Unattended& t) { fs::remove(t.windows / "SYSTEM.INI"); }, "C:\\WINDOWS",
+       4, true},
+      {"no driver on the diskette", [](Unattended& t) { fs::remove(t.diskette / "TMOUSE.DRV"); },
+       "C:\\WINDOWS", 5, true},
+      {"no program path", [](Unattended&) { TestSetProgramPath(""); }, "C:\\WINDOWS", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.prepare(*this);
+    const std::string before = Files();
+    const std::string program = Read(diskette / "TARVSET");
+    EXPECT_EQ(RunWith(c.tail), c.code);
+    EXPECT_EQ(Files(), before);
+    if (c.pending) {
+      EXPECT_EQ(RecordLetter(), 'P');
+      EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+    } else {
+      EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record is left alone";
+    }
+  }
+}
+
+TEST_F(Unattended, UsageChangesNothing) {
+  const std::string program = Read(diskette / "TARVSET");
+  const std::string before = Files();
+  EXPECT_EQ(RunWith("/?"), 0);
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Read(diskette / "TARVSET"), program);
+}
