@@ -59,7 +59,8 @@ void WriteOutcome(RunOutcome outcome) {
                 "of Windows. SETUP.INF and SYSTEM.INI have not been changed.");
       return;
     case OutcomeNotUpdated:
-      WriteLine("Windows Files Not Updated: Setup could not update SETUP.INF or SYSTEM.INI.");
+      WriteLine("Windows Files Not Updated: Setup could not finish updating SETUP.INF and "
+                "SYSTEM.INI; each file is whole, either as it was or updated.");
       return;
     case OutcomeNothingToRemove:
       WriteLine("Nothing to Remove: Setup keeps no record of an installation in this "
