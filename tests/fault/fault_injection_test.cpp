@@ -6,8 +6,14 @@
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
 // run writes (or, cut between a delete and its rename, the new one under the work file's
 // name, which the next start must put in its place); the program must have shown a failure screen or finished, and once it said the
-// installation was completed, the installation must stand; the state record in the program
-// file must be intact.
+// installation was completed, the installation must stand, and once it said the settings
+// were saved, SYSTEM.INI must hold them; the state record in the program file must be
+// intact. Then the program is started again without faults, with the same answers, and must
+// bring the Windows directory to exactly what a faultless run leaves: whatever a run left
+// behind, the next start repairs or removes. Runs also stop at every wait for the user, as a
+// signal or a closed terminal stops them, and the runs without menus of the command line get
+// the same faults: every one ends with a failure's exit code, or with 0 and the installation
+// standing.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,7 +65,7 @@ constexpr uint16_t SettingsScreen = 12;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
 constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
 
-enum class Mode { None, Fail, Vanish, Full, Cut, Room };
+enum class Mode { None, Fail, Vanish, Full, Cut, Room, Stop };
 
 const char* ModeName(Mode mode) {
   switch (mode) {
@@ -72,6 +79,8 @@ const char* ModeName(Mode mode) {
       return "power cut at";
     case Mode::Room:
       return "file size limit";
+    case Mode::Stop:
+      return "stop at wait";
     default:
       return "none";
   }
@@ -109,11 +118,17 @@ struct Operation {
 // What the child tells the parent about its run.
 struct RunReport {
   int ending;
+  uint8_t exitCode;
   bool errorReport;  // a start-up error report stood on the screen at the end
   bool pointMatched;  // the operation at the point was the one the faultless run had there
   uint16_t menuCount;
   uint16_t menus[MenuLimit];
+  uint16_t answers[MenuLimit];
 };
+
+// The settings the runs choose in the settings menu (a serial mouse on COM2), as SYSTEM.INI
+// then holds them.
+const std::string SavedSection = "[Tarvmouse]\r\nTYPE=2\r\nPORT=2\r\nBUTTONS=3\r\nORIENTATION=1\r\n";
 
 // The injection of the current run, shared with the hook and the answers.
 struct Injection {
@@ -124,8 +139,12 @@ struct Injection {
   std::vector<Operation>* log = nullptr;
   std::function<void()> observe;  // the faultless run looks at the files before each step
   std::function<void(uint16_t)> atMenu;  // a look at the files when a menu is asked for
+  uint16_t stopAt = 0;  // Mode::Stop: the run stops when this menu (from 1) is asked for
   RunReport report = {};
 } injection;
+
+// The directory every run works in, as typed and as the record holds it.
+std::string dosDirectory = "C:\\WINDOWS";
 
 int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
   uint32_t n = number - injection.base;
@@ -150,11 +169,16 @@ int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
 bool ErrorReportShown() { return std::string(TestScreenRow(5)).rfind("ERROR REPORT", 0) == 0; }
 
 // The item the user takes on each screen: on through the installation, out of every
-// failure report.
+// failure report; in the settings menu the mouse type, a serial mouse on COM2, and finish.
 uint16_t Answer(uint16_t screen) {
+  const RunReport& report = injection.report;
   switch (screen) {
     case SettingsScreen:
-      return 5;  // finish
+      for (uint16_t i = 0; i < report.menuCount; ++i)
+        if (report.menus[i] == SettingsScreen) return 5;  // finish
+      return 1;
+    case 13:
+      return 2;
     case 18:
     case 19:
       return 2;  // end the run rather than retype
@@ -167,10 +191,14 @@ void QueueAnswer(uint16_t screen) {
   if (injection.atMenu) injection.atMenu(screen);
   RunReport& report = injection.report;
   if (report.menuCount == MenuLimit) return;  // a loop: let the run starve and be seen
+  // A stop at this wait: nothing is answered, and the run ends without its exit steps.
+  if (injection.mode == Mode::Stop && report.menuCount + 1 == injection.stopAt) return;
+  const uint16_t answer = Answer(screen);
+  report.answers[report.menuCount] = answer;
   report.menus[report.menuCount++] = screen;
   const ScreenRecord& record = ScreenRecordOf(screen);
   if (ScreenText(screen) == nullptr || record.itemCount == 0) return;
-  const MenuItem& item = record.items[Answer(screen) <= record.itemCount ? Answer(screen) - 1 : 0];
+  const MenuItem& item = record.items[answer <= record.itemCount ? answer - 1 : 0];
   TestPushPause();
   if (item.hotKey > 0x20 && item.hotKey < 0x7F) {
     TestPushKey(static_cast<uint8_t>(item.hotKey));
@@ -210,7 +238,9 @@ uint16_t __wrap__Z14SelectFromMenutt(uint16_t screen, uint16_t initial) {
 
 bool __wrap__Z9EditFieldttttPc(uint16_t kind, uint16_t row, uint16_t column, uint16_t width,
                                char* text) {
-  TestPushText("\r");  // the proposed directory
+  // The scenario's directory stands in the field, as if typed; Enter takes it.
+  snprintf(text, width + 1u, "%s", dosDirectory.c_str());
+  TestPushText("\r");
   return __real__Z9EditFieldttttPc(kind, row, column, width, text);
 }
 
@@ -245,11 +275,13 @@ std::string RecordBytes(char letter, const std::string& directory) {
 // An installer run that starts from one state of the Windows folder and the record.
 struct Scenario {
   const char* name;
-  fs::path windows;  // the folder copied to C:\WINDOWS before each run
-  char letter;       // the record the program starts with, for C:\WINDOWS
+  fs::path windows;  // the folder copied to the directory before each run
+  char letter;       // the record the program starts with, for the directory
   // The program file is being run, as the Linux program's own file is: the DOS personality
   // then rewrites the record in a copy that replaces the file when it is closed.
   bool running = false;
+  const char* directory = "C:\\WINDOWS";
+  const char* commandTail = "";  // the command line; empty: the menus
 };
 
 struct Outcome {
@@ -258,6 +290,8 @@ struct Outcome {
   uint32_t window = 0;  // cut between a delete and its rename
   std::vector<std::string> faults;
 };
+
+using Tree = std::map<std::string, std::string>;
 
 class FaultInjection : public ::testing::Test {
  protected:
@@ -274,7 +308,7 @@ class FaultInjection : public ::testing::Test {
     Scenario first = {"first", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'};
     Prepare(first);
     TestRun(RunInstaller);
-    fs::copy(root / "C" / "WINDOWS", installed, fs::copy_options::recursive);
+    fs::copy(Windows(), installed, fs::copy_options::recursive);
   }
 
   static void TearDownTestSuite() {
@@ -283,7 +317,8 @@ class FaultInjection : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  static fs::path Windows() { return root / "C" / "WINDOWS"; }
+  // The host folder of the directory the runs work in.
+  static fs::path Windows() { return root / "C" / dosDirectory.substr(3); }
 
   static void StartProgram() {
     std::string path = ProgramFile().string();
@@ -305,12 +340,14 @@ class FaultInjection : public ::testing::Test {
   static void Prepare(const Scenario& scenario) {
     UnmapAllDrives();
     StopProgram();
+    dosDirectory = scenario.directory;
+    commandTail = scenario.commandTail;
     fs::remove_all(root / "C");
     fs::create_directories(root / "C");
     fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
     for (const fs::directory_entry& entry : fs::directory_iterator(root / "A"))
       if (entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
-    const std::string record = RecordBytes(scenario.letter, "C:\\WINDOWS");
+    const std::string record = RecordBytes(scenario.letter, dosDirectory);
     for (size_t i = 0; i < RecordSize; ++i) StateRecord[i] = record[i];
     // A program that runs happily with the record behind its code.
     const std::string code = scenario.running ? ReadFile("/bin/sleep") : "MZ program code ";
@@ -337,6 +374,7 @@ class FaultInjection : public ::testing::Test {
     SetCurrentDrive('C');
     TestSetEnvironment(Environment);
     TestSetProgramPath("A:\\TARVSET");
+    TestSetCommandTail(commandTail.c_str());
     TestSetMouse(true, 0xFFFF, 4);
     installState = Fresh;
     windowsDir[0] = '\0';
@@ -344,9 +382,18 @@ class FaultInjection : public ::testing::Test {
     settingsShown = false;
   }
 
-  // The faultless run: its operations, and every version of the two files it leaves on
-  // the disk at any moment, added to those known.
-  void Reference(const Scenario& scenario) {
+  static Tree Snapshot() {
+    Tree tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Windows())) {
+      const std::string name = entry.path().lexically_relative(Windows()).string();
+      tree[name] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    }
+    return tree;
+  }
+
+  // The faultless run: its operations, every version of the two files it leaves on the
+  // disk at any moment, added to those known, and the directory as it ends.
+  void Reference(const Scenario& scenario, bool final = true) {
     Prepare(scenario);
     operations.clear();
     iniVersions.insert(ReadFile(Windows() / "SYSTEM.INI"));
@@ -363,13 +410,19 @@ class FaultInjection : public ::testing::Test {
     SetHostFaultHook(Hook);
     injection.base = HostOperationCount();
     bool returned = TestRun(RunInstaller);
+    const uint8_t code = TestLastExitCode();
     SetHostFaultHook(nullptr);
     injection.observe();
+    if (final) referenceMenus = injection.report.menuCount;
     injection = Injection();
     ASSERT_TRUE(returned) << scenario.name << ": the faultless run ends by itself";
+    ASSERT_EQ(code, 0) << scenario.name << ": the faultless run succeeds";
     largestFile = std::max({largestFile, ReadFile(Windows() / "SYSTEM.INI").size(),
                             ReadFile(Windows() / "SYSTEM" / "SETUP.INF").size()});
+    ASSERT_NE(ReadFile(Windows() / "SYSTEM.INI").find(SavedSection), std::string::npos)
+        << scenario.name << ": the faultless run saves the settings chosen";
     ASSERT_FALSE(operations.empty());
+    if (final) finalTree = Snapshot();
     // Only the copy of a running program file is synced before it takes the file's place.
     const bool copied = std::any_of(operations.begin(), operations.end(), [](const Operation& o) {
       return o.kind == HostOperation::Sync;
@@ -426,40 +479,97 @@ class FaultInjection : public ::testing::Test {
     return missing == 1;
   }
 
+  std::string CheckInstallationStands() const {
+    if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF").find("]\r\n" + std::string(PointingEntry)) ==
+        std::string::npos)
+      return "SETUP.INF has no entry under a header";
+    const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
+    if (ini.find("\nmouse.drv=tmouse.drv\r\n") == std::string::npos ||
+        ini.find("\nmouse.drv=Tarvicor +\r\n") == std::string::npos)
+      return "SYSTEM.INI does not name the driver";
+    if (ini.find("[Tarvmouse]\r\nTYPE=") == std::string::npos)
+      return "SYSTEM.INI has no settings";
+    if (ReadFile(Windows() / "SYSTEM" / "TMOUSE.DRV") != ReadFile(root / "A" / "TMOUSE.DRV"))
+      return "the driver is not there";
+    return "";
+  }
+
   // A run that ended on its own: through a failure report, or to its end; and once it has
-  // said "Installation completed" (the menu of screen 9), the installation must stand.
+  // said "Installation completed" (the menu of screen 9), the installation must stand; once
+  // it said the settings were saved (Finish, and no failure screen after it), they are.
   std::string CheckOutcome(const RunReport& report) const {
+    if (!commandTail.empty()) {
+      if (report.ending != 0) return "the run without menus did not come to its end";
+      if (report.exitCode != 0) return "";
+      const std::string why = CheckInstallationStands();
+      if (!why.empty()) return "exit code 0, but " + why;
+      if (ReadFile(Windows() / "SYSTEM.INI").find(SavedSection) == std::string::npos)
+        return "exit code 0, but SYSTEM.INI does not hold the settings asked for";
+      return "";
+    }
     if (report.errorReport) return "";
     if (report.ending != 0) return "the run did not come to its end (" +
                                    std::to_string(report.ending) + ")";
-    bool failureShown = false, completed = false;
+    bool failureShown = false, completed = false, saved = false;
     for (uint16_t i = 0; i < report.menuCount; ++i) {
-      failureShown = failureShown || FailureScreens.count(report.menus[i]) != 0;
-      completed = completed || report.menus[i] == ProgressScreen;
+      const uint16_t screen = report.menus[i];
+      failureShown = failureShown || FailureScreens.count(screen) != 0;
+      completed = completed || screen == ProgressScreen;
+      if (screen == SettingsScreen) saved = report.answers[i] == 5;
+      if (FailureScreens.count(screen) != 0) saved = false;
     }
+    if (saved && ReadFile(Windows() / "SYSTEM.INI").find(SavedSection) == std::string::npos)
+      return "Finish said the settings are saved, but SYSTEM.INI does not hold them";
     if (failureShown) return "";
     if (report.menuCount == 0 || report.menus[report.menuCount - 1] != SettingsScreen)
       return "neither a failure screen nor the end";
     if (!completed) return "";
-    if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF").find("]\r\n" + std::string(PointingEntry)) ==
-        std::string::npos)
-      return "completed, but SETUP.INF has no entry under a header";
-    const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
-    if (ini.find("\nmouse.drv=tmouse.drv\r\n") == std::string::npos ||
-        ini.find("\nmouse.drv=Tarvicor +\r\n") == std::string::npos)
-      return "completed, but SYSTEM.INI does not name the driver";
-    if (ReadFile(Windows() / "SYSTEM" / "TMOUSE.DRV") != ReadFile(root / "A" / "TMOUSE.DRV"))
-      return "completed, but the driver is not there";
+    const std::string why = CheckInstallationStands();
+    return why.empty() ? "" : "completed, but " + why;
+  }
+
+  // The next start, without faults and with the same answers, must leave the directory as
+  // the faultless run does: every work file gone, both files, the driver and the settings
+  // as they should be; an older driver kept as tmouse.old may be there too.
+  std::string CheckNextStart() {
+    Restart();
+    injection = Injection();
+    TestRun(RunInstaller);
+    const uint8_t code = TestLastExitCode();
+    const RunReport report = injection.report;
+    injection = Injection();
+    if (!commandTail.empty() && code != 0) return "the next run exits with " + std::to_string(code);
+    Tree now = Snapshot();
+    Tree expected = finalTree;
+    for (Tree* tree : {&now, &expected}) {
+      auto old = tree->find("SYSTEM/TMOUSE.OLD");
+      if (old != tree->end() && old->second == ReadFile(root / "A" / "TMOUSE.DRV")) tree->erase(old);
+    }
+    if (now != expected) {
+      for (const auto& [name, bytes] : expected)
+        if (!now.count(name) || now[name] != bytes) return name + " is not as a faultless run leaves it";
+      for (const auto& [name, bytes] : now)
+        if (!expected.count(name)) return name + " is left behind";
+    }
+    (void)report;
+    const std::string file = ReadFile(ProgramFile());
+    const size_t at = file.find("APPL5");
+    if (at == std::string::npos || file[at + 5] != 'I' ||
+        file.compare(at + 6, dosDirectory.size() + 1, dosDirectory.c_str(), dosDirectory.size() + 1) != 0)
+      return "the record does not say installed in the directory";
     return "";
   }
 
-  // One run in a child process; answers why it did not hold, or "".
+  // One run in a child process, then the next start in another; answers why it did not
+  // hold, or "".
   std::string RunOne(const Scenario& scenario, Mode mode, uint32_t point, uint64_t room) {
     Prepare(scenario);
     injection = Injection();
     injection.mode = mode;
-    injection.point = mode == Mode::Room ? 0 : point;
-    if (point >= 1 && point <= operations.size()) injection.expected = operations[point - 1].kind;
+    injection.point = mode == Mode::Room || mode == Mode::Stop ? 0 : point;
+    injection.stopAt = mode == Mode::Stop ? static_cast<uint16_t>(point) : 0;
+    if (mode != Mode::Stop && point >= 1 && point <= operations.size())
+      injection.expected = operations[point - 1].kind;
     int channel[2];
     if (pipe(channel) != 0) return "no pipe";
     fflush(stdout);
@@ -478,6 +588,7 @@ class FaultInjection : public ::testing::Test {
       injection.base = HostOperationCount();
       TestRun(RunInstaller);
       injection.report.ending = TestLastRunEnding();
+      injection.report.exitCode = TestLastExitCode();
       // A start-up error report waits for a key that no menu asked for.
       if (injection.report.ending == 3 && ErrorReportShown()) injection.report.errorReport = true;
       ssize_t written = write(channel[1], &injection.report, sizeof injection.report);
@@ -500,34 +611,24 @@ class FaultInjection : public ::testing::Test {
     if (!cut && !(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == sizeof report))
       return WIFSIGNALED(status) ? "the program died of signal " + std::to_string(WTERMSIG(status))
                                  : "the program ended abnormally";
-    if (mode != Mode::Room && mode != Mode::Cut && !report.pointMatched)
+    if (mode != Mode::Room && mode != Mode::Cut && mode != Mode::Stop && !report.pointMatched)
       return "the run took another way before the point";
-    std::string why = CheckFiles();
-    if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
-      // The next start must finish the commit before it asks anything about the files: the
-      // confirmation of an installation, or the settings menu of an installed driver.
-      const std::string record = CheckRecord();
-      Restart();
-      injection = Injection();
-      std::string seen = "the next start did not come to the confirmation or the settings";
-      injection.atMenu = [&](uint16_t screen) {
-        if (screen == ConfirmationScreen || screen == SettingsScreen) {
-          seen = CheckFiles();
-          injection.atMenu = nullptr;
-        }
-      };
-      TestRun(RunInstaller);
-      injection = Injection();
-      if (!seen.empty()) return "after the next start: " + seen;
-      return record.empty() ? Window : record;
-    }
-    if (why.empty() || why == Window) {
-      const std::string record = CheckRecord();
-      if (!record.empty()) why = record;
-    }
-    if (why.empty() && !cut) why = CheckOutcome(report);
+    if (mode == Mode::Stop && (report.ending != 3 || report.menuCount + 1u != point))
+      return "the run did not stop at that wait";
 
-    return why;
+    std::string why = CheckFiles();
+    bool window = false;
+    if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
+      window = true;
+      why = "";
+    }
+    if (why.empty()) why = CheckRecord();
+    if (why.empty() && !cut && mode != Mode::Stop) why = CheckOutcome(report);
+    if (why.empty()) {
+      const std::string next = CheckNextStart();
+      if (!next.empty()) why = "after the next start: " + next;
+    }
+    return why.empty() && window ? Window : why;
   }
 
   void Note(Outcome& outcome, const std::string& why, const std::string& where) {
@@ -547,13 +648,14 @@ class FaultInjection : public ::testing::Test {
            fs::path(operation.path).lexically_relative(root).string() + ")";
   }
 
-  // Every point, every mode; prints the figures and every point that did not hold. A run
-  // that a fault sends another way may also leave what the faultless run of fallback does.
+  // Every point, every mode, and a stop at every wait; prints the figures and every point
+  // that did not hold. A run that a fault sends another way may also leave what the
+  // faultless run of fallback does.
   Outcome Sweep(const Scenario& scenario, const Scenario* fallback = nullptr) {
     iniVersions.clear();
     infVersions.clear();
     largestFile = 0;
-    if (fallback != nullptr) Reference(*fallback);
+    if (fallback != nullptr) Reference(*fallback, false);
     Reference(scenario);
     Outcome outcome;
     const uint32_t count = static_cast<uint32_t>(operations.size());
@@ -571,10 +673,17 @@ class FaultInjection : public ::testing::Test {
     for (uint64_t room = 0; room <= largestFile + 64; room += 8)
       Note(outcome, RunOne(scenario, Mode::Room, 0, room),
            "room for " + std::to_string(room) + " bytes a file");
+    uint32_t waits = 0;
+    if (std::string(scenario.commandTail).empty()) {
+      for (uint16_t wait = 1; wait <= referenceMenus; ++wait, ++waits)
+        Note(outcome, RunOne(scenario, Mode::Stop, wait, 0), "stop at wait " + std::to_string(wait));
+    }
 
-    printf("fault injection, %s: %u operations; %u injection points tried, %u held, %u of "
-           "them cut between a delete and its rename and put right by the next start\n",
-           scenario.name, count, outcome.tried, outcome.held, outcome.window);
+    printf("fault injection, %s in %s: %u operations, %u waits; %u injection points tried, "
+           "%u held, %u of them cut between a delete and its rename and put right by the next "
+           "start\n",
+           scenario.name, scenario.directory, count, waits, outcome.tried, outcome.held,
+           outcome.window);
     for (const std::string& fault : outcome.faults) printf("  did not hold: %s\n", fault.c_str());
     fflush(stdout);
     return outcome;
@@ -582,41 +691,63 @@ class FaultInjection : public ::testing::Test {
 
   static fs::path root, installed;
   static pid_t program;  // the running program file, when a scenario runs it
+  static std::string commandTail;
   std::vector<Operation> operations;
   std::set<std::string> iniVersions, infVersions;
   std::string programBefore;
+  Tree finalTree;
+  uint16_t referenceMenus = 0;
   size_t largestFile = 0;
 };
 
 fs::path FaultInjection::root;
 fs::path FaultInjection::installed;
 pid_t FaultInjection::program = 0;
+std::string FaultInjection::commandTail;
+
+const fs::path Sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+const char* const Directories[] = {"C:\\WINDOWS", "C:\\WIN31"};
 
 TEST_F(FaultInjection, FirstInstallation) {
-  Outcome outcome =
-      Sweep({"first installation", fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'});
-  EXPECT_EQ(outcome.held, outcome.tried);
+  for (const char* directory : Directories) {
+    Outcome outcome = Sweep({"first installation", Sample, 'F', false, directory});
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
 }
 
 TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
   if (!fs::exists("/bin/sleep")) GTEST_SKIP() << "no /bin/sleep to run as the program file";
-  Scenario scenario = {"first installation, the program file running",
-                       fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F', true};
-  Outcome outcome = Sweep(scenario);
-  EXPECT_EQ(outcome.held, outcome.tried);
+  for (const char* directory : Directories) {
+    Outcome outcome =
+        Sweep({"first installation, the program file running", Sample, 'F', true, directory});
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
 }
 
 TEST_F(FaultInjection, InstallationOverAnInstalledDriver) {
-  Outcome outcome = Sweep({"installation over an installed driver", installed, 'F'});
-  EXPECT_EQ(outcome.held, outcome.tried);
+  for (const char* directory : Directories) {
+    Outcome outcome = Sweep({"installation over an installed driver", installed, 'F', false, directory});
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
 }
 
 // A driver that cannot be confirmed sends the start to the main menu, and so into a new
 // installation over it.
 TEST_F(FaultInjection, StartOfAnInstalledDriver) {
-  const Scenario reinstall = {"installation over an installed driver", installed, 'F'};
-  Outcome outcome = Sweep({"start of an installed driver", installed, 'I'}, &reinstall);
-  EXPECT_EQ(outcome.held, outcome.tried);
+  for (const char* directory : Directories) {
+    const Scenario reinstall = {"installation over an installed driver", installed, 'F', false, directory};
+    Outcome outcome = Sweep({"start of an installed driver", installed, 'I', false, directory}, &reinstall);
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
+}
+
+TEST_F(FaultInjection, InstallationWithoutMenus) {
+  for (const char* tail : {"C:\\WINDOWS /T:COM2 /B:3 /O:N", "C:\\WIN31 /T:COM2"}) {
+    const std::string text = tail;
+    const char* directory = text.find("WIN31") != std::string::npos ? "C:\\WIN31" : "C:\\WINDOWS";
+    Outcome outcome = Sweep({"installation without menus", Sample, 'F', false, directory, tail});
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
 }
 
 }  // namespace
