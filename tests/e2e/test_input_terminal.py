@@ -4,8 +4,10 @@ terminal made smaller during a run, and the signals a terminal session can bring
 
 import os
 import re
+import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -334,6 +336,54 @@ class Signals(InstallerTestCase):
                 run.wait_menu(4)
                 run.keys("Enter")
                 run.finish()
+
+
+class StopHandler(unittest.TestCase):
+    """The platform with a stop handler registered (tests/e2e/probes): SIGTERM and SIGHUP
+    call it at the next wait for input with 128 + the signal's number; on a real hang-up its
+    exit steps are not held up by the terminal that is gone."""
+
+    PROBE = Path(os.environ.get("TARVSET_BUILD", os.getcwd())) / "tests" / "stop_handler_probe"
+
+    def setUp(self):
+        tmux_program()
+        if not self.PROBE.is_file():
+            self.fail("%s is not built" % self.PROBE)
+        self.folder = Path(tempfile.mkdtemp(prefix="tarvset-stop-"))
+        self.marker = self.folder / "stopped"
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def wait_for_marker(self):
+        deadline = time.monotonic() + 5
+        while not self.marker.exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(self.marker.exists(), "the handler was not called")
+        return self.marker.read_text().strip()
+
+    def test_terminate_and_hang_up_call_the_handler(self):
+        for how in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=how.name), \
+                    Terminal([self.PROBE, self.marker], cwd=self.folder) as terminal:
+                self.marker.unlink(missing_ok=True)
+                terminal.wait_for_text("waiting")
+                os.kill(terminal.program_pid(), how)
+                self.assertEqual(self.wait_for_marker(), str(128 + how))
+                self.assertEqual(terminal.wait_for_exit(), 128 + how)
+                for mode in MOUSE_MODES + ("alternate_on",):
+                    self.assertEqual(terminal.value("#{%s}" % mode), "0", mode + " left on")
+
+    def test_a_closed_terminal_does_not_hold_the_exit_steps_up(self):
+        with Terminal([self.PROBE, self.marker], cwd=self.folder) as terminal:
+            terminal.wait_for_text("waiting")
+            program = terminal.program_pid()
+            terminal.tmux("kill-session", "-t", "tarvset")
+            self.assertEqual(self.wait_for_marker(), str(128 + signal.SIGHUP))
+            deadline = time.monotonic() + 5
+            while os.path.exists("/proc/%d" % program) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertFalse(os.path.exists("/proc/%d" % program), "the program still runs")
 
 
 if __name__ == "__main__":
