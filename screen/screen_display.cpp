@@ -257,19 +257,18 @@ uint16_t SelectFromMenu(uint16_t screen, uint16_t initial) {
   for (;;) {
     if (KeyPressed()) {
       ReadKey(ch, scan);
+      choiceByClick = false;  // whoever types is not double-clicking
       if (scan == ScanUp || scan == ScanLeft || scan == ScanRight || scan == ScanDown) {
         if (menu.grid)
           MoveInGrid(scan);
         else
           MoveInList(scan);
       } else if (ch == KeyEnter && barDrawn) {
-        choiceByClick = false;
         return Finish();
       } else if (ch == KeyEscape && EscapeAllowed) {
         PaintBar(currentItem, NormalAttr);
         return Leave(0);
       } else if (ch > 0x20 && ch < 0x80 && FindHotKey(ch)) {
-        choiceByClick = false;
         return Finish();
       }
     } else if (MousePresent && ClickChose()) {

@@ -349,17 +349,18 @@ TEST_F(MouseMenuTest, TheSecondClickOfADoubleClickIsNotTaken) {
   struct Case {
     const char* name;
     uint16_t clockStep;  // hundredths each clock reading moves on
-    bool firstByKey;
+    bool firstByKey, keyBetween;
     std::array<uint16_t, 2> second;  // column, row
     int result;          // of the second menu; -1 still waiting
   } cases[] = {
-      {"at once, at the same place", 1, false, {35, 11}, -1},
-      {"at once, a column beside", 1, false, {36, 11}, -1},
-      {"at once, on the next row", 1, false, {35, 12}, 3},
-      {"at once, further along the row", 1, false, {45, 11}, 2},
-      {"after 0.3 s", 30, false, {35, 11}, -1},
-      {"after 0.6 s", 60, false, {35, 11}, 2},
-      {"the first menu left by a key", 1, true, {35, 11}, 2},
+      {"at once, at the same place", 1, false, false, {35, 11}, -1},
+      {"at once, a column beside", 1, false, false, {36, 11}, -1},
+      {"at once, on the next row", 1, false, false, {35, 12}, 3},
+      {"at once, further along the row", 1, false, false, {45, 11}, 2},
+      {"after 0.3 s", 30, false, false, {35, 11}, -1},
+      {"after 0.6 s", 60, false, false, {35, 11}, 2},
+      {"the first menu left by a key", 1, true, false, {35, 11}, 2},
+      {"a key typed in the second menu first", 1, false, true, {35, 11}, 2},
   };
   for (const Case& c : cases) {
     Start(true);
@@ -373,6 +374,7 @@ TEST_F(MouseMenuTest, TheSecondClickOfADoubleClickIsNotTaken) {
       TestPushMouse(0, 35, 11);
     }
     ASSERT_EQ(Run(ListScreen, 1), 2) << c.name;
+    if (c.keyBetween) PushKeys({F1});
     TestPushMouse(1, c.second[0], c.second[1]);
     TestPushMouse(0, c.second[0], c.second[1]);
     EXPECT_EQ(Run(ListScreen, 1), c.result) << c.name;
