@@ -17,8 +17,10 @@ void TestPlatformReset();
 void TestPushKey(uint8_t ch, uint8_t scan = 0);  // ch 0: extended key, scan its code
 void TestPushText(const char* text);             // each character as a key
 void TestPushMouse(uint16_t buttons, uint16_t column, uint16_t row);  // cell coordinates
-// A press and release of buttons on a cell, both between two polls: MouseGetState never sees
-// the buttons down (the pointer moves to the cell), MouseGetPressInfo counts the presses.
+// A press and release of buttons on a cell, both between two polls: the MouseGetState that
+// takes it never sees the buttons down (the pointer moves to the cell), MouseGetPressInfo
+// counts the presses. A wait for a key passes over it without counting (TestPushMouse's
+// events are counted there).
 void TestPushClick(uint16_t buttons, uint16_t column, uint16_t row);
 // The system asks the program to end: the next keyboard or mouse poll calls the handler given
 // to SetStopHandler with exitCode; without one the run ends as by DosExit(exitCode).
