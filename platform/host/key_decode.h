@@ -30,14 +30,13 @@ struct DecodedInput {
 // Sequences longer than this are not ones a terminal sends for a key or the mouse.
 constexpr size_t LongestSequence = 32;
 
-// Decodes the start of bytes[0..length); length 0 answers NeedMore.
+// Decodes the start of bytes[0..length); length 0 answers NeedMore. Escape and the byte after
+// it, come together, are one key, since terminals send Alt+key so: Alt and a letter, digit,
+// -, = or [ gives that key's DOS code (0 and its scan code, which the menus and the entry
+// field ignore), Alt+Backspace, Tab and Enter too; Escape and another character is dropped.
+// Escape and Escape is the Escape key twice.
 DecodeResult DecodeInput(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used);
 
-// Escape and the next byte within the pause are one key: terminals send Alt+key so. Alt and a
-// letter, digit, - or = is that key's DOS code (0 and its scan code, which the menus and the
-// entry field ignore), Alt+Backspace, Tab and Enter too; Escape and another character is
-// dropped. Escape and Escape is the Escape key twice.
-//
 // The same, once no further byte has come for a while: a lone Escape is the Escape key, an
 // unfinished sequence after it is taken as Escape and the bytes after it (but Escape and [ or
 // O alone are Alt+[ and Alt+O); an unfinished UTF-8 character is dropped. Never answers
