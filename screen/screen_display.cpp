@@ -95,7 +95,9 @@ static void PaintBar(uint16_t k, uint8_t attribute) {
   PaintCells(Item(k).row, Item(k).column, Item(k).width, attribute);
 }
 
-static void PaintHotKey(uint16_t k) { PaintCells(Item(k).row, Item(k).hotKeyColumn, 1, HotKeyAttr); }
+static void PaintHotKey(uint16_t k) {
+  PaintCells(Item(k).row, Item(k).hotKeyColumn, 1, HotKeyAttr);
+}
 
 static void HighlightItem(uint16_t k) {
   if (barDrawn) {
@@ -165,7 +167,9 @@ static uint32_t Now() {
   return ((uint32_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;
 }
 
-static uint16_t Distance(uint16_t a, uint16_t b) { return a > b ? uint16_t(a - b) : uint16_t(b - a); }
+static uint16_t Distance(uint16_t a, uint16_t b) {
+  return a > b ? uint16_t(a - b) : uint16_t(b - a);
+}
 
 // Whether a press at (x, y), seen now, is the second click of the one that chose the last
 // item. Asked only for a press, so the clock is not read while the menu idles.
