@@ -8,7 +8,9 @@
 #include "control/state_record.h"
 #include "control/unattended.h"
 #include "platform/dos_services.h"
+#include "platform/bios_video.h"
 #include "platform/mouse_driver.h"
+#include "platform/runtime.h"
 #include "screen/screen_display.h"
 #include "screen/screen_file.h"
 #include "screen/text_screen.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr uint16_t CommandTailSize = 128;
+// The menus cannot be shown: no terminal, or one too small (the platform has said why).
+constexpr uint8_t ExitNoDisplay = 1;
 // The screens the installer shows; a screen file without one of them is not ours.
 constexpr uint16_t FirstInstallerScreen = 1;
 constexpr uint16_t LastInstallerScreen = 20;
@@ -163,6 +167,13 @@ void FinishRun() {
   }
 }
 
+// The system asks the program to end (the terminal closed, a kill) while it waits for the
+// user: the run ends as if the user had left it there.
+void StopRun(uint8_t exitCode) {
+  FinishRun();
+  DosExit(exitCode);
+}
+
 }  // namespace
 
 void Delay(uint16_t milliseconds) {
@@ -193,10 +204,14 @@ uint8_t RunInstaller() {
     return RunUnattended(request);
   }
 
+  if (!StartDisplay()) {
+    return ExitNoDisplay;
+  }
   StartTextScreen();
   StartCommandExecution();
   StartMouseDetection();
   StartScreenDisplay();
+  SetStopHandler(StopRun);
   MainSequence();
   // The settings menu's Finish has been dealt with; what is left is the record.
   settingsShown = false;

@@ -56,6 +56,9 @@ bool EditField(uint16_t kind, uint16_t row, uint16_t column, uint16_t width, cha
   text[length] = '\0';
   position = length;
   bool overwrite = true;
+  // The proposed text stays until the first key: a character typed then replaces it, an
+  // editing key keeps it to be edited.
+  bool proposed = true;
   ShowCursor(CursorUnderline);
 
   for (;;) {
@@ -77,10 +80,17 @@ bool EditField(uint16_t kind, uint16_t row, uint16_t column, uint16_t width, cha
       HideCursor();
       return false;
     }
-    if (c == KeyBackspace && position > 0) {
-      --position;
-      DeleteAtPosition();
+    if (c == KeyBackspace) {
+      proposed = false;
+      if (position > 0) {
+        --position;
+        DeleteAtPosition();
+      }
     } else if (ch == 0) {
+      if (scan == ScanHome || scan == ScanEnd || scan == ScanLeft || scan == ScanRight ||
+          scan == ScanDel || scan == ScanIns) {
+        proposed = false;
+      }
       if (scan == ScanHome) position = 0;
       if (scan == ScanEnd) position = length;
       if (scan == ScanLeft && position > 0) --position;
@@ -90,6 +100,12 @@ bool EditField(uint16_t kind, uint16_t row, uint16_t column, uint16_t width, cha
         overwrite = !overwrite;
         ShowCursor(overwrite ? CursorUnderline : CursorBlock);
       }
+    } else if (proposed) {
+      if (!Accepted(kind, c)) continue;
+      proposed = false;
+      length = position = 0;
+      field[0] = '\0';
+      PutAtPosition(kind, c);
     } else if (overwrite) {
       PutAtPosition(kind, c);
     } else {

@@ -1,5 +1,6 @@
 #include "screen/screen_display.h"
 
+#include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 #include "screen/screen_file.h"
 #include "screen/text_screen.h"
@@ -17,12 +18,31 @@ static uint16_t currentItem = 0;
 static bool barDrawn = false;
 static uint16_t mouseButtons = 0, mouseX = 0, mouseY = 0;
 
+// The software text cursor: the cell keeps its character and the blink and intensity bits,
+// its colours are inverted. The hardware cursor stays the entry field's caret.
+static constexpr uint16_t PointerScreenMask = 0x77FF, PointerCursorMask = 0x7700;
+
+// A press that began while the running menu was shown, and whose release is still to come
+// or has not been looked at yet; a button held since before the menu counts for nothing.
+static bool pressBegun = false;
+
+// The second click of a double click lands on the menu that the first one opened. A press
+// that began this soon after a click chose an item, on its row and within a column of where
+// it was released, belongs to that click and is not taken.
+static constexpr uint32_t DoubleClickHundredths = 50;
+static constexpr uint32_t HundredthsPerDay = 24UL * 60 * 60 * 100;
+static bool choiceByClick = false;
+static uint32_t choiceTime = 0;
+static uint16_t choiceX = 0, choiceY = 0;
+
 void StartScreenDisplay() {
   ForgetScreens();
   NormalAttr = 0x07;
   HotKeyAttr = 0x0F;
   HighlightAttr = 0x70;
   EscapeAllowed = false;
+  pressBegun = false;
+  choiceByClick = false;
 }
 
 void PrepareScreen() {
@@ -39,6 +59,9 @@ void ShowScreen(uint16_t screen) {
   const uint8_t* text = ScreenText(screen);
   if (text == nullptr) return;
   uint16_t length = ScreenRecordOf(screen).textLength;
+  // A driver that draws the pointer itself would put the cell it saved back over the new
+  // screen.
+  if (MousePresent) MouseHidePointer();
   ClearScreen();
   HideCursor();
   for (uint16_t i = 0; i < length; ++i) {
@@ -56,16 +79,24 @@ void ShowScreen(uint16_t screen) {
       for (uint16_t k = 0; k < count; ++k) WriteCell(char(text[i - 1]), NormalAttr);
     ++i;
   }
+  if (MousePresent) MouseShowPointer();
 }
 
 static const MenuItem& Item(uint16_t k) { return menu.items[k - 1]; }
 
+// The pointer is hidden while cells change under it, as while a screen is drawn.
+static void PaintCells(uint16_t row, uint16_t column, uint16_t width, uint8_t attribute) {
+  if (MousePresent) MouseHidePointer();
+  PaintAttribute(row, column, 1, width, attribute);
+  if (MousePresent) MouseShowPointer();
+}
+
 static void PaintBar(uint16_t k, uint8_t attribute) {
-  PaintAttribute(Item(k).row, Item(k).column, 1, Item(k).width, attribute);
+  PaintCells(Item(k).row, Item(k).column, Item(k).width, attribute);
 }
 
 static void PaintHotKey(uint16_t k) {
-  PaintAttribute(Item(k).row, Item(k).hotKeyColumn, 1, 1, HotKeyAttr);
+  PaintCells(Item(k).row, Item(k).hotKeyColumn, 1, HotKeyAttr);
 }
 
 static void HighlightItem(uint16_t k) {
@@ -120,23 +151,92 @@ static bool FindHotKey(uint16_t ch) {
   return false;
 }
 
-static bool ItemUnderPointer() {
-  uint16_t column = uint16_t(mouseX / 8 + 1), row = uint16_t(mouseY / 8 + 1);
+static uint16_t ItemAt(uint16_t x, uint16_t y) {
+  uint16_t column = uint16_t(x / 8 + 1), row = uint16_t(y / 8 + 1);
   for (uint16_t k = 1; k <= menu.itemCount; ++k) {
     const MenuItem& item = Item(k);
-    if (item.row == row && item.column <= column && column < uint32_t(item.column) + item.width) {
-      HighlightItem(k);
-      return true;
-    }
+    if (item.row == row && item.column <= column && column < uint32_t(item.column) + item.width)
+      return k;
   }
-  return false;
+  return 0;
+}
+
+static uint32_t Now() {
+  uint8_t hours, minutes, seconds, hundredths;
+  DosGetTime(&hours, &minutes, &seconds, &hundredths);
+  return ((uint32_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+}
+
+static uint16_t Distance(uint16_t a, uint16_t b) {
+  return a > b ? uint16_t(a - b) : uint16_t(b - a);
+}
+
+// Whether a press at (x, y), seen now, is the second click of the one that chose the last
+// item. Asked only for a press, so the clock is not read while the menu idles.
+static bool SecondClickOfChoice(uint16_t x, uint16_t y) {
+  if (!choiceByClick) return false;
+  uint32_t elapsed = (Now() + HundredthsPerDay - choiceTime) % HundredthsPerDay;
+  if (elapsed >= DoubleClickHundredths) {
+    choiceByClick = false;
+    return false;
+  }
+  return y / 8 == choiceY / 8 && Distance(uint16_t(x / 8), uint16_t(choiceX / 8)) <= 1;
+}
+
+// Function 5 for each button: presses since the last look, and where the last one began.
+static bool NewPress(uint16_t* x, uint16_t* y) {
+  bool any = false;
+  for (uint16_t button = 0; button < 3; ++button) {
+    uint16_t buttons = 0, count = 0, pressX = 0, pressY = 0;
+    MouseGetPressInfo(button, &buttons, &count, &pressX, &pressY);
+    if (count == 0) continue;
+    any = true;
+    *x = pressX;
+    *y = pressY;
+  }
+  return any;
+}
+
+static void ForgetPresses() {
+  uint16_t x, y;
+  NewPress(&x, &y);
+  pressBegun = false;
 }
 
 static void ReadMouse() { MouseGetState(&mouseButtons, &mouseX, &mouseY); }
 
+// The pointer goes with the menu: the next screen is drawn without it.
+static uint16_t Leave(uint16_t result) {
+  if (MousePresent) MouseHidePointer();
+  return result;
+}
+
 static uint16_t Finish() {
   PaintBar(currentItem, NormalAttr);
-  return currentItem;
+  return Leave(currentItem);
+}
+
+// One look at the mouse; answers TRUE when a click chose the highlighted item. A press that
+// began on an item highlights it even when it was over before this look; the item under the
+// pointer when the buttons are up again is chosen, so a press may be dragged to another item
+// or off the items to choose nothing.
+static bool ClickChose() {
+  ReadMouse();
+  uint16_t pressX = 0, pressY = 0;
+  if (NewPress(&pressX, &pressY) && !SecondClickOfChoice(pressX, pressY)) {
+    pressBegun = true;
+    if (uint16_t k = ItemAt(pressX, pressY)) HighlightItem(k);
+  }
+  uint16_t under = ItemAt(mouseX, mouseY);
+  if (under != 0) HighlightItem(under);
+  if (!pressBegun || mouseButtons != 0) return false;
+  pressBegun = false;
+  if (under == 0) return false;
+  choiceByClick = true;
+  choiceTime = Now();
+  choiceX = mouseX;
+  choiceY = mouseY;
+  return true;
 }
 
 uint16_t SelectFromMenu(uint16_t screen, uint16_t initial) {
@@ -151,13 +251,17 @@ uint16_t SelectFromMenu(uint16_t screen, uint16_t initial) {
   currentItem = 0;
   SelectItem(initial);
   if (MousePresent) {
-    MouseSetTextCursor(1, 1, 6);
+    // Clicks made before the menu was shown, in the entry field or on the screen before,
+    // are not for it.
+    ForgetPresses();
+    MouseSetTextCursor(0, PointerScreenMask, PointerCursorMask);
     MouseShowPointer();
   }
 
   for (;;) {
     if (KeyPressed()) {
       ReadKey(ch, scan);
+      choiceByClick = false;  // whoever types is not double-clicking
       if (scan == ScanUp || scan == ScanLeft || scan == ScanRight || scan == ScanDown) {
         if (menu.grid)
           MoveInGrid(scan);
@@ -167,20 +271,12 @@ uint16_t SelectFromMenu(uint16_t screen, uint16_t initial) {
         return Finish();
       } else if (ch == KeyEscape && EscapeAllowed) {
         PaintBar(currentItem, NormalAttr);
-        return 0;
+        return Leave(0);
       } else if (ch > 0x20 && ch < 0x80 && FindHotKey(ch)) {
         return Finish();
       }
-    } else if (MousePresent) {
-      ReadMouse();
-      if (ItemUnderPointer() && mouseButtons != 0) {
-        bool overItem = true;
-        do {
-          ReadMouse();
-          overItem = ItemUnderPointer();
-        } while (mouseButtons != 0);
-        if (overItem) return Finish();
-      }
+    } else if (MousePresent && ClickChose()) {
+      return Finish();
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include "platform/dos/dos_platform.h"
 
+// The screen is there from the start.
+bool StartDisplay() { return true; }
+
 uint8_t BiosGetVideoMode() {
   uint16_t ax;
   // 0Fh current mode -> AL mode, AH columns, BH page.

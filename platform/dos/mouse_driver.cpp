@@ -81,6 +81,18 @@ void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y) {
   *y = dx;
 }
 
+void MouseGetPressInfo(uint16_t button, uint16_t* buttons, uint16_t* count, uint16_t* x,
+                       uint16_t* y) {
+  uint16_t ax = 5, bx = button, cx, dx;
+  // 5 press information: BX button -> AX state, BX presses since the last call, CX, DX where
+  // the last one was.
+  asm volatile("int $0x33" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "memory");
+  *buttons = ax;
+  *count = bx;
+  *x = cx;
+  *y = dx;
+}
+
 void MouseSetPosition(uint16_t x, uint16_t y) {
   uint16_t ax = 4;
   // 4 move the pointer: CX column, DX row.

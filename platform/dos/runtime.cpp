@@ -10,3 +10,7 @@
   // Not the 0 of a finished run: the caller of the program may tell a run-time error.
   DosExit(1);
 }
+
+// DOS asks a program to end only by Ctrl+C and Ctrl+Break, and those are not taken as a
+// request to end: no handler is ever called.
+void SetStopHandler(StopHandler) {}

@@ -2,9 +2,11 @@
 // it, and the BIOS state around it. The terminal draws it when the program waits.
 #include "platform/bios_video.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/host/host_program.h"
+#include "platform/host/terminal.h"
 #include "platform/host/video_memory.h"
 
 namespace {
@@ -19,6 +21,8 @@ uint16_t cursorShape = 0x0607;
 uint8_t displayedPage = 0;
 uint8_t cursorRow[Pages], cursorColumn[Pages];
 
+void StopTerminalAtExit() { StopTerminal(); }
+
 uint16_t DefaultCursorShape(uint8_t mode) { return mode == 7 ? 0x0B0C : 0x0607; }
 
 bool InVideoMemory(uint16_t segment, uint16_t offset) {
@@ -28,6 +32,15 @@ bool InVideoMemory(uint16_t segment, uint16_t offset) {
 }  // namespace
 
 void StartVideoMemory(bool monochrome) { BiosSetVideoMode(monochrome ? 7 : 3); }
+
+// A terminal without colours shows the monochrome adapter, whose attributes it can show
+// (intense, underlined, inverse); the colour ones would all look alike.
+bool StartDisplay() {
+  if (!StartTerminal()) return false;
+  atexit(StopTerminalAtExit);
+  if (!TerminalShowsColours() && videoMode != 7) BiosSetVideoMode(7);
+  return true;
+}
 
 const uint8_t* DisplayedPageCells() { return memory + displayedPage * PageSize; }
 

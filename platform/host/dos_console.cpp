@@ -87,19 +87,22 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
 }
 
 uint8_t DosReadKeyNoEcho() {
+  ServeStopRequest();
   TerminalRefresh();
   while (!KeyWaiting()) {
     PumpInput(100);
+    ServeStopRequest();
     TerminalRefresh();
   }
   return TakeKeyByte();
 }
 
 bool DosKeyAvailable() {
+  ServeStopRequest();
   bool drew = TerminalRefresh();
   PumpInput(0);
-  if (KeyWaiting()) return true;
-  if (!drew) PumpInput(10);  // the menus poll without pause
+  if (!KeyWaiting() && !drew) PumpInput(10);  // the menus poll without pause
+  ServeStopRequest();
   return KeyWaiting();
 }
 

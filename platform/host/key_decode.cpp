@@ -17,6 +17,18 @@ struct NumberedKey {
   uint8_t scan;
 };
 
+// The state's button bits of the reports' buttons: left, middle, right, none.
+constexpr uint16_t ButtonBits[4] = {1, 4, 2, 0};
+
+// Alt and a key of the typewriter block: DOS gives 0 and these scan codes.
+constexpr char AltLetters[] = "qwertyuiopasdfghjklzxcvbnm";
+constexpr uint8_t AltLetterScans[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                      0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                      0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+constexpr uint8_t ScanAlt1 = 0x78, ScanAlt0 = 0x81, ScanAltMinus = 0x82, ScanAltEquals = 0x83,
+                  ScanAltBackspace = 0x0E, ScanAltTab = 0xA5, ScanAltEnter = 0x1C,
+                  ScanAltBracket = 0x1A;
+
 // ESC [ n ~, as the VT220 and xterm number them.
 constexpr NumberedKey TildeKeys[] = {
     {1, ScanHome},     {2, ScanIns},     {3, ScanDel},     {4, ScanEnd},     {5, ScanPageUp},
@@ -156,6 +168,40 @@ DecodeResult SingleShift(const uint8_t* bytes, size_t length, DecodedInput* inpu
   return Drop(used, final >= 0x40 && final <= 0x7E ? 3 : 2);
 }
 
+// The DOS scan code of Alt and the key that sends ch, or 0 when DOS has none for it.
+uint8_t AltScan(uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') ch = uint8_t(ch - 'A' + 'a');
+  for (size_t i = 0; AltLetters[i] != '\0'; ++i) {
+    if (uint8_t(AltLetters[i]) == ch) return AltLetterScans[i];
+  }
+  if (ch >= '1' && ch <= '9') return uint8_t(ScanAlt1 + ch - '1');
+  switch (ch) {
+    case '0': return ScanAlt0;
+    case '-': return ScanAltMinus;
+    case '=': return ScanAltEquals;
+    case '[': return ScanAltBracket;
+    case 0x7F: case 0x08: return ScanAltBackspace;
+    case '\t': return ScanAltTab;
+    case '\r': case '\n': return ScanAltEnter;
+    default: return 0;
+  }
+}
+
+DecodeResult Utf8Character(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used);
+
+// Escape and the byte after it, as Alt+key: never the Escape key, which would cancel what the
+// user is typing.
+DecodeResult AltKey(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used) {
+  uint8_t ch = bytes[1];
+  if (ch >= 0x80) {  // Alt and a character beyond ASCII: dropped whole
+    DecodeResult result = Utf8Character(bytes + 1, length - 1, input, used);
+    if (result == DecodeResult::NeedMore) return result;
+    return Drop(used, 1 + *used);
+  }
+  if (uint8_t scan = AltScan(ch)) return Key(input, used, 2, 0, scan);
+  return Drop(used, 2);
+}
+
 DecodeResult Utf8Character(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used) {
   uint8_t lead = bytes[0];
   size_t count;
@@ -190,7 +236,8 @@ DecodeResult DecodeInput(const uint8_t* bytes, size_t length, DecodedInput* inpu
     if (length < 2) return DecodeResult::NeedMore;
     if (bytes[1] == '[') return ControlSequence(bytes, length, input, used);
     if (bytes[1] == 'O') return SingleShift(bytes, length, input, used);
-    return Key(input, used, 1, Escape, 0);
+    if (bytes[1] == Escape) return Key(input, used, 1, Escape, 0);
+    return AltKey(bytes, length, input, used);
   }
   if (first == 0x00) return Drop(used, 1);  // Ctrl+Space: no DOS character
   if (first == 0x7F || first == 0x08) return Key(input, used, 1, 0x08, 0);
@@ -203,7 +250,13 @@ DecodeResult DecodeInputAfterPause(const uint8_t* bytes, size_t length, DecodedI
                                    size_t* used) {
   DecodeResult result = DecodeInput(bytes, length, input, used);
   if (result != DecodeResult::NeedMore || length == 0) return result;
-  if (bytes[0] == Escape) return Key(input, used, 1, Escape, 0);
+  if (bytes[0] == Escape) {
+    if (length == 2 && (bytes[1] == '[' || bytes[1] == 'O')) {
+      return Key(input, used, 2, 0, AltScan(bytes[1]));
+    }
+    if (length >= 2 && bytes[1] >= 0x80) return Drop(used, length);  // Alt and a cut character
+    return Key(input, used, 1, Escape, 0);
+  }
   return Drop(used, length);
 }
 
@@ -212,9 +265,8 @@ bool ApplyMouseReport(MouseState* state, const MouseReport& report) {
   uint16_t row = report.row < 1 ? 1 : report.row > 25 ? 25 : report.row;
   state->x = uint16_t((column - 1) * 8);
   state->y = uint16_t((row - 1) * 8);
-  static constexpr uint16_t Bits[4] = {1, 4, 2, 0};  // left, middle, right, none
   uint16_t before = state->buttons;
-  uint16_t bit = Bits[report.button & 3];
+  uint16_t bit = ButtonBits[report.button & 3];
   switch (report.action) {
     case MouseAction::Press: state->buttons |= bit; break;
     case MouseAction::Release:
@@ -228,20 +280,17 @@ bool ApplyMouseReport(MouseState* state, const MouseReport& report) {
   return state->buttons != before;
 }
 
-void QueueMouseReport(MouseQueue* queue, MouseState* state, const MouseReport& report) {
-  if (queue->count == MouseQueueSize) {
-    ApplyMouseReport(state, queue->reports[queue->head]);
-    queue->head = (queue->head + 1) % MouseQueueSize;
-    --queue->count;
-  }
-  queue->reports[(queue->head + queue->count++) % MouseQueueSize] = report;
-}
-
-void TakeMouseReports(MouseQueue* queue, MouseState* state) {
-  while (queue->count > 0) {
-    bool buttonsChanged = ApplyMouseReport(state, queue->reports[queue->head]);
-    queue->head = (queue->head + 1) % MouseQueueSize;
-    --queue->count;
-    if (buttonsChanged) return;
+void TakeMouseReport(MouseDriverState* driver, const MouseReport& report) {
+  ApplyMouseReport(&driver->state, report);
+  // Only a press report is a press: a motion with a button held whose press was not seen
+  // began somewhere else, perhaps before the program looked. A press of a button already
+  // down follows a release the terminal did not send, and counts.
+  uint16_t pressed = report.action == MouseAction::Press ? ButtonBits[report.button & 3] : 0;
+  for (int button = 0; button < 3; ++button) {
+    if ((pressed & (1u << button)) == 0) continue;
+    MousePresses& presses = driver->presses[button];
+    if (presses.count < 0xFFFF) ++presses.count;
+    presses.x = driver->state.x;
+    presses.y = driver->state.y;
   }
 }

@@ -30,12 +30,17 @@ struct DecodedInput {
 // Sequences longer than this are not ones a terminal sends for a key or the mouse.
 constexpr size_t LongestSequence = 32;
 
-// Decodes the start of bytes[0..length); length 0 answers NeedMore.
+// Decodes the start of bytes[0..length); length 0 answers NeedMore. Escape and the byte after
+// it, come together, are one key, since terminals send Alt+key so: Alt and a letter, digit,
+// -, = or [ gives that key's DOS code (0 and its scan code, which the menus and the entry
+// field ignore), Alt+Backspace, Tab and Enter too; Escape and another character is dropped.
+// Escape and Escape is the Escape key twice.
 DecodeResult DecodeInput(const uint8_t* bytes, size_t length, DecodedInput* input, size_t* used);
 
 // The same, once no further byte has come for a while: a lone Escape is the Escape key, an
-// unfinished sequence after it is taken as Escape and the bytes after it; an unfinished
-// UTF-8 character is dropped. Never answers NeedMore for length > 0.
+// unfinished sequence after it is taken as Escape and the bytes after it (but Escape and [ or
+// O alone are Alt+[ and Alt+O); an unfinished UTF-8 character is dropped. Never answers
+// NeedMore for length > 0.
 DecodeResult DecodeInputAfterPause(const uint8_t* bytes, size_t length, DecodedInput* input,
                                    size_t* used);
 
@@ -51,17 +56,21 @@ struct MouseState {
 // when the buttons changed.
 bool ApplyMouseReport(MouseState* state, const MouseReport& report);
 
-// Mouse reports waiting for the program to ask for the mouse state.
-constexpr size_t MouseQueueSize = 64;
-struct MouseQueue {
-  MouseReport reports[MouseQueueSize];
-  size_t head;
-  size_t count;
+// The presses of one button since the driver was last asked (function 5), and where the last
+// one was.
+struct MousePresses {
+  uint16_t count;
+  uint16_t x;
+  uint16_t y;
 };
 
-// Queues a report; a full queue applies its oldest report to state first, so the buttons
-// end up right however many reports come.
-void QueueMouseReport(MouseQueue* queue, MouseState* state, const MouseReport& report);
-// Applies the queued reports to state up to and including the first that changes the
-// buttons, so that a press and a release that came in one read are both seen.
-void TakeMouseReports(MouseQueue* queue, MouseState* state);
+// The driver: its state and the presses of each button by function 5's numbers (0 left,
+// 1 right, 2 middle). Every report is applied as it comes, as a driver's interrupt handler
+// would: a press and its release that came in one read leave the buttons up and the press
+// counted.
+struct MouseDriverState {
+  MouseState state;
+  MousePresses presses[3];
+};
+
+void TakeMouseReport(MouseDriverState* driver, const MouseReport& report);

@@ -4,44 +4,25 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "control/main_sequence.h"
+#include "platform/bios_video.h"
 #include "platform/dos_services.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/host_program.h"
-#include "platform/host/terminal.h"
 
 namespace {
-
-constexpr int ScreenColumns = 80, ScreenRows = 25;
 
 int Refuse(const char* message) {
   fprintf(stderr, "tarvset: %s\n", message);
   return 1;
 }
 
-void StopTerminalAtExit() { StopTerminal(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!SetCommandLine(argc, argv)) return Refuse("the arguments are longer than a DOS command line");
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return Refuse("needs a terminal: standard input and output must be a terminal");
-  }
-  struct winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
-    return Refuse("cannot tell the size of the terminal");
-  }
-  if (size.ws_col < ScreenColumns || size.ws_row < ScreenRows) {
-    char message[120];
-    snprintf(message, sizeof message, "the terminal is %ux%u; it needs at least %dx%d",
-             unsigned(size.ws_col), unsigned(size.ws_row), ScreenColumns, ScreenRows);
-    return Refuse(message);
-  }
-
   char program[PATH_MAX];
   char current[PATH_MAX];
   if (realpath("/proc/self/exe", program) == nullptr) return Refuse("cannot find the program file");
@@ -58,7 +39,5 @@ int main(int argc, char** argv) {
 
   const char* noColour = getenv("NO_COLOR");
   StartVideoMemory(noColour != nullptr && noColour[0] != '\0');
-  if (!StartTerminal()) return 1;
-  atexit(StopTerminalAtExit);
   DosExit(RunInstaller());
 }

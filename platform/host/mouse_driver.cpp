@@ -1,5 +1,6 @@
 // The terminal's mouse reports are the mouse driver. The terminal draws its own pointer, so
-// showing and hiding only keeps the driver's show counter.
+// showing and hiding only keeps the driver's show counter, and the text cursor's masks have
+// nothing to change.
 #include "platform/mouse_driver.h"
 
 #include "platform/host/host_program.h"
@@ -24,13 +25,11 @@ void StartMouseInterface() { exitHooked = true; }
 
 bool MouseDriverInstalled() { return true; }
 
+// The driver is always there: a terminal that sends no reports is a mouse never moved, and
+// every menu works by keys as well. Whether a terminal reports is not known before it does.
 uint16_t MouseReset(uint16_t* buttons) {
   ResetMouseState();
   showCounter = -1;
-  if (!TerminalReportsMouse()) {
-    *buttons = 0;
-    return 0;
-  }
   *buttons = 3;  // terminals report left, middle and right
   return 0xFFFF;
 }
@@ -42,13 +41,27 @@ void MouseShowPointer() {
 void MouseHidePointer() { --showCounter; }
 
 void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y) {
+  ServeStopRequest();
   bool drew = TerminalRefresh();
-  PumpInput(0);
-  if (!MouseReportWaiting() && !drew) PumpInput(10);  // the menus poll without pause
-  MouseState state = TakeMouseState();
+  if (!PumpInput(0) && !drew) PumpInput(10);  // the menus poll without pause
+  ServeStopRequest();
+  MouseState state = CurrentMouseState();
   *buttons = state.buttons;
   *x = state.x;
   *y = state.y;
+}
+
+void MouseGetPressInfo(uint16_t button, uint16_t* buttons, uint16_t* count, uint16_t* x,
+                       uint16_t* y) {
+  ServeStopRequest();
+  TerminalRefresh();
+  PumpInput(0);
+  ServeStopRequest();
+  MousePresses presses = TakeMousePresses(button);
+  *buttons = CurrentMouseState().buttons;
+  *count = presses.count;
+  *x = presses.x;
+  *y = presses.y;
 }
 
 void MouseSetPosition(uint16_t x, uint16_t y) { SetMousePosition(x, y); }

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <wchar.h>
 
 #include "platform/host/cp437.h"
+#include "platform/host/host_program.h"
 #include "platform/host/screen_render.h"
 #include "platform/host/video_memory.h"
 
@@ -28,11 +30,15 @@ constexpr int EscapePauseMs = 50;
 constexpr char MouseOn[] = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
 constexpr char MouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
+constexpr int ScreenColumns = 80, ScreenRows = 25;
+
 volatile sig_atomic_t started = 0;  // read by the signal handlers
 SCREEN* session = nullptr;
 struct termios originalModes;
 bool haveOriginalModes = false;
-bool reportsMouse = false;
+// Mouse reporting is asked of every terminal that speaks the ANSI control sequences: many
+// that can report do not say so in their terminfo, and the others ignore the request.
+bool mouseReporting = false;
 bool glyphFits[256];
 Palette terminalPalette = Palette::Monochrome;
 bool coloursStarted = false;
@@ -40,7 +46,20 @@ bool coloursStarted = false;
 // What a signal handler writes to give the terminal back: it may not call ncurses.
 char restoreSequence[256];
 size_t restoreLength = 0;
+// And what takes it again after SIGCONT.
+char retakeSequence[256];
+size_t retakeLength = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t stopSignal = 0;  // SIGTERM or SIGHUP asked for, to be served
+bool hungUp = false;                   // the terminal is gone: nothing is drawn any more
+int outputFlags = -1;                  // standard output's flags before a hang-up changed them
+bool stopping = false;                 // the stop handler has been called
+
+// Below 80x25 the screen would be clipped; a notice says what is needed instead.
+bool tooSmall = false;
+bool noticeShown = false;
+int terminalRows = ScreenRows, terminalColumns = ScreenColumns;
 
 uint8_t shown[ScreenBytes];
 bool redrawAll = true;
@@ -59,8 +78,7 @@ constexpr size_t KeyBufferSize = 128;
 uint8_t keyBuffer[KeyBufferSize];
 size_t keyHead = 0, keyCount = 0;
 
-MouseQueue mouseQueue;
-MouseState mouse{0, 320, 96};
+MouseDriverState mouse{{0, 320, 96}, {}};
 
 long long NowMs() {
   struct timespec now;
@@ -80,12 +98,20 @@ void WriteAll(const char* text, size_t length) {
   }
 }
 
-void AppendRestore(const char* text) {
+void Append(char* sequence, size_t capacity, size_t* used, const char* text) {
   if (text == nullptr || text == (const char*)-1) return;
   size_t length = strlen(text);
-  if (restoreLength + length >= sizeof restoreSequence) return;
-  memcpy(restoreSequence + restoreLength, text, length);
-  restoreLength += length;
+  if (*used + length >= capacity) return;
+  memcpy(sequence + *used, text, length);
+  *used += length;
+}
+
+void AppendRestore(const char* text) {
+  Append(restoreSequence, sizeof restoreSequence, &restoreLength, text);
+}
+
+void AppendRetake(const char* text) {
+  Append(retakeSequence, sizeof retakeSequence, &retakeLength, text);
 }
 
 const char* Capability(const char* name) {
@@ -93,14 +119,26 @@ const char* Capability(const char* name) {
   return value == (char*)-1 ? nullptr : value;
 }
 
-void GiveBackFromSignal(int signalNumber) {
-  if (started) {
-    WriteAll(restoreSequence, restoreLength);
-    if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-  }
-  // SA_RESETHAND made the default action current; it strikes when the handler returns.
-  raise(signalNumber);
+void GiveBack() {
+  if (!started) return;
+  WriteAll(restoreSequence, restoreLength);
+  if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
 }
+
+// Only noted: the exit steps run at the next wait for input, where nothing is half done.
+void NoteStop(int signalNumber) {
+  if (stopSignal == 0) stopSignal = signalNumber;
+}
+
+// The shell gets its terminal as it was; SIGCONT brings the program back.
+void Suspend(int) {
+  int saved = errno;
+  GiveBack();
+  kill(getpid(), SIGSTOP);
+  errno = saved;
+}
+
+void NoteContinue(int) { continued = 1; }
 
 void NoteResize(int) { resized = 1; }
 
@@ -108,13 +146,24 @@ void InstallSignalHandlers() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  action.sa_handler = GiveBackFromSignal;
-  action.sa_flags = SA_RESETHAND;
-  const int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int signalNumber : endings) sigaction(signalNumber, &action, nullptr);
-  action.sa_handler = NoteResize;
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
   action.sa_flags = SA_RESTART;
+  action.sa_handler = NoteStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = Suspend;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = NoteContinue;
+  sigaction(SIGCONT, &action, nullptr);
+  action.sa_handler = NoteResize;
   sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool Refuse(const char* message) {
+  fprintf(stderr, "tarvset: %s\n", message);
+  return false;
 }
 
 // Unicode needs a UTF-8 locale. An unset locale ("C") says nothing about the terminal, and
@@ -178,9 +227,46 @@ void FollowResize() {
   struct winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
+    terminalRows = size.ws_row;
+    terminalColumns = size.ws_col;
   }
+  bool small = terminalRows < ScreenRows || terminalColumns < ScreenColumns;
+  if (small != tooSmall) noticeShown = false;
+  tooSmall = small;
   clearok(curscr, TRUE);
   redrawAll = true;
+}
+
+// After SIGCONT: the modes, the alternate screen and mouse reporting again, and everything
+// drawn anew, since the shell has used the terminal meanwhile.
+void FollowContinue() {
+  if (!continued) return;
+  continued = 0;
+  reset_prog_mode();
+  WriteAll(retakeSequence, retakeLength);
+  clearok(curscr, TRUE);
+  redrawAll = true;
+  noticeShown = false;
+  shownCursorVisibility = -1;
+  resized = 1;  // the size may have changed while it was stopped
+  FollowResize();
+}
+
+void DrawNotice() {
+  char size[40];
+  snprintf(size, sizeof size, "The terminal is %dx%d.", terminalColumns, terminalRows);
+  const char* notice[] = {size, "TARVSET needs 80x25:", "please make it larger."};
+  erase();
+  int first = terminalRows > 3 ? (terminalRows - 3) / 2 : 0;
+  for (int i = 0; i < 3 && first + i < terminalRows; ++i) {
+    int length = int(strlen(notice[i]));
+    int column = terminalColumns > length ? (terminalColumns - length) / 2 : 0;
+    mvaddnstr(first + i, column, notice[i], terminalColumns);
+  }
+  curs_set(0);
+  shownCursorVisibility = -1;
+  refresh();
+  noticeShown = true;
 }
 
 bool KeyBufferFull() { return keyCount + 2 > KeyBufferSize; }
@@ -201,9 +287,9 @@ bool DecodePending(long long now) {
       if (now - lastByteAt < EscapePauseMs) break;
       result = DecodeInputAfterPause(pending, pendingLength, &input, &used);
     }
-    if (result == DecodeResult::Done) {
+    if (result == DecodeResult::Done && !tooSmall) {
       if (input.isMouse) {
-        QueueMouseReport(&mouseQueue, &mouse, input.mouse);
+        TakeMouseReport(&mouse, input.mouse);
       } else {
         PushKey(input.ch, input.scan);
       }
@@ -216,56 +302,73 @@ bool DecodePending(long long now) {
   return brought;
 }
 
-// The terminal is gone: end as on a hang-up, which gives back what can be given back.
-void HangUp() { raise(SIGHUP); }
+// The terminal is gone: a stop as on a hang-up.
+void HangUp() {
+  hungUp = true;
+  NoteStop(SIGHUP);
+}
 
 }  // namespace
 
 bool StartTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return Refuse("needs a terminal: standard input and output must be a terminal");
+  }
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    return Refuse("cannot tell the size of the terminal");
+  }
+  if (size.ws_col < ScreenColumns || size.ws_row < ScreenRows) {
+    char message[120];
+    snprintf(message, sizeof message, "the terminal is %ux%u; it needs at least %dx%d",
+             unsigned(size.ws_col), unsigned(size.ws_row), ScreenColumns, ScreenRows);
+    return Refuse(message);
+  }
+  terminalRows = size.ws_row;
+  terminalColumns = size.ws_col;
+
   if (tcgetattr(STDIN_FILENO, &originalModes) == 0) haveOriginalModes = true;
+  // Before ncurses starts, which would put its own SIGTSTP handler in.
   InstallSignalHandlers();
   ChooseCharacterSet();
   session = newterm(nullptr, stdout, stdin);
-  if (session != nullptr && Capability("cup") == nullptr) {  // a "dumb" one cannot place text
+  const char* placeText = session != nullptr ? Capability("cup") : nullptr;
+  if (session != nullptr && placeText == nullptr) {  // a "dumb" one cannot place text
     endwin();
     delscreen(session);
     session = nullptr;
   }
   if (session == nullptr) {
     const char* type = getenv("TERM");
-    fprintf(stderr, "tarvset: cannot drive a terminal of type \"%s\"\n",
-            type != nullptr ? type : "");
-    return false;
+    char message[160];
+    snprintf(message, sizeof message, "cannot drive a terminal of type \"%s\"",
+             type != nullptr ? type : "");
+    return Refuse(message);
   }
+  // Raw: Ctrl+C, Ctrl+\ and Ctrl+Z are keys, as DOS reads them without a Ctrl+C check.
   raw();
   noecho();
   nonl();
   keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  // Ctrl+C and Ctrl+\ still end the program (and the handlers give the terminal back); a
-  // DOS program cannot be suspended, so Ctrl+Z is a key.
-  struct termios modes;
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_lflag |= ISIG;
-    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    def_prog_mode();
-  }
+  def_prog_mode();
   if (getenv("NO_COLOR") == nullptr || getenv("NO_COLOR")[0] == '\0') StartColours();
-  const char* mouseKey = Capability("kmous");
-  reportsMouse = mouseKey != nullptr && mouseKey[0] != '\0';
+  mouseReporting = strncmp(placeText, "\033[", 2) == 0;
 
   restoreLength = 0;
   AppendRestore("\030");  // cancels an escape sequence cut short by the signal
-  if (reportsMouse) AppendRestore(MouseOff);
+  if (mouseReporting) AppendRestore(MouseOff);
   AppendRestore(Capability("sgr0"));
   AppendRestore(Capability("cnorm"));
   AppendRestore(Capability("rmcup"));
+  retakeLength = 0;
+  AppendRetake(Capability("smcup"));
+  if (mouseReporting) AppendRetake(MouseOn);
 
   erase();
   refresh();
-  if (reportsMouse) WriteAll(MouseOn, sizeof MouseOn - 1);
+  if (mouseReporting) WriteAll(MouseOn, sizeof MouseOn - 1);
   redrawAll = true;
   shownCursorVisibility = shownCursorRow = shownCursorColumn = -1;
   started = 1;
@@ -275,19 +378,32 @@ bool StartTerminal() {
 void StopTerminal() {
   if (!started) return;
   started = 0;
-  if (reportsMouse) WriteAll(MouseOff, sizeof MouseOff - 1);
-  if (shownCursorVisibility != 1) curs_set(1);
-  endwin();
-  if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-  delscreen(session);
+  if (hungUp || stopSignal == SIGHUP) {
+    // ncurses would wait for a terminal that may be gone; what can be given back is.
+    WriteAll(restoreSequence, restoreLength);
+    if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+  } else {
+    if (mouseReporting) WriteAll(MouseOff, sizeof MouseOff - 1);
+    if (shownCursorVisibility != 1) curs_set(1);
+    endwin();
+    if (haveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    delscreen(session);
+  }
   session = nullptr;
+  if (outputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, outputFlags);
 }
 
-bool TerminalReportsMouse() { return reportsMouse; }
+bool TerminalShowsColours() { return coloursStarted; }
 
 bool TerminalRefresh() {
-  if (!started) return false;
+  if (!started || hungUp || stopSignal == SIGHUP) return false;
+  FollowContinue();
   FollowResize();
+  if (tooSmall) {
+    if (noticeShown) return false;
+    DrawNotice();
+    return true;
+  }
   Palette palette = VideoModeInUse() == 7 ? Palette::Monochrome : terminalPalette;
   if (palette != shownPalette) redrawAll = true;
   const uint8_t* page = DisplayedPageCells();
@@ -324,9 +440,11 @@ bool TerminalRefresh() {
   return true;
 }
 
-void PumpInput(int milliseconds) {
+bool PumpInput(int milliseconds) {
   long long deadline = NowMs() + milliseconds;
   for (;;) {
+    if (stopSignal != 0) return false;
+    FollowResize();
     long long now = NowMs();
     long long wait = deadline - now;
     if (pendingLength > 0 && !KeyBufferFull()) {
@@ -348,7 +466,8 @@ void PumpInput(int milliseconds) {
         HangUp();
       }
     }
-    if (DecodePending(now) || now >= deadline) return;
+    if (DecodePending(now)) return true;
+    if (now >= deadline) return false;
   }
 }
 
@@ -362,20 +481,39 @@ uint8_t TakeKeyByte() {
   return byte;
 }
 
-bool MouseReportWaiting() { return mouseQueue.count > 0; }
+MouseState CurrentMouseState() { return mouse.state; }
 
-MouseState TakeMouseState() {
-  TakeMouseReports(&mouseQueue, &mouse);
-  return mouse;
+MousePresses TakeMousePresses(uint16_t button) {
+  if (button > 2) return MousePresses{0, 0, 0};
+  MousePresses presses = mouse.presses[button];
+  mouse.presses[button].count = 0;
+  return presses;
 }
 
-void ResetMouseState() {
-  mouseQueue.head = mouseQueue.count = 0;
-  mouse = MouseState{0, 320, 96};
-}
+void ResetMouseState() { mouse = MouseDriverState{{0, 320, 96}, {}}; }
 
 void SetMousePosition(uint16_t x, uint16_t y) {
   // The driver keeps the pointer on the screen and, in text mode, on a cell's corner.
-  mouse.x = uint16_t((x > 632 ? 632 : x) & ~7u);
-  mouse.y = uint16_t((y > 192 ? 192 : y) & ~7u);
+  mouse.state.x = uint16_t((x > 632 ? 632 : x) & ~7u);
+  mouse.state.y = uint16_t((y > 192 ? 192 : y) & ~7u);
+}
+
+void ServeStopRequest() {
+  if (stopSignal == 0) return;
+  int signalNumber = stopSignal;
+  if (signalNumber == SIGHUP && outputFlags == -1) {
+    // Writes to a terminal that nobody reads any more must not hold the exit steps up.
+    outputFlags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (outputFlags != -1) fcntl(STDOUT_FILENO, F_SETFL, outputFlags | O_NONBLOCK);
+  }
+  StopHandler handler = stopping ? nullptr : TakeStopHandler();
+  if (handler != nullptr) {
+    stopping = true;
+    handler(uint8_t(128 + signalNumber));
+  }
+  RunMouseExitHook();
+  StopTerminal();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
 }

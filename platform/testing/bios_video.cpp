@@ -53,6 +53,8 @@ void ResetTestVideo() {
   strayAccesses = 0;
 }
 
+bool StartDisplay() { return true; }
+
 uint8_t BiosGetVideoMode() { return videoMode; }
 
 void BiosSetVideoMode(uint8_t mode) {
@@ -80,7 +82,9 @@ void BiosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
 void BiosSetDisplayPage(uint8_t page) { displayedPage = page; }
 
 void VideoWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  if (AccessOk(segment, offset)) memory[offset] = value;
+  if (!AccessOk(segment, offset)) return;
+  memory[offset] = value;
+  NoteVideoWrite(offset, displayedPage != 0 ? PageSize : 0);
 }
 
 uint8_t VideoReadByte(uint16_t segment, uint16_t offset) {

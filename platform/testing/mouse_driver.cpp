@@ -20,6 +20,13 @@ int moves = 0;
 uint16_t lastMoveX = 0, lastMoveY = 0;
 uint16_t textCursorType = 0, textCursorStart = 0, textCursorEnd = 0;
 int resets = 0;
+int writesUnderPointer = 0;
+
+// Function 5's counts by its button numbers: 0 left, 1 right, 2 middle (state bits 0, 1, 2).
+struct Presses {
+  uint16_t count, x, y;
+};
+Presses presses[3];
 
 void ResetDriver() {
   ++resets;
@@ -27,6 +34,16 @@ void ResetDriver() {
   buttons = 0;
   pointerX = 320;  // the middle of the 640 x 200 virtual screen
   pointerY = 96;
+  memset(presses, 0, sizeof presses);
+}
+
+void CountPresses(uint16_t pressed, uint16_t x, uint16_t y) {
+  for (int button = 0; button < 3; ++button) {
+    if ((pressed & (1u << button)) == 0) continue;
+    ++presses[button].count;
+    presses[button].x = x;
+    presses[button].y = y;
+  }
 }
 
 }  // namespace
@@ -44,12 +61,25 @@ void ResetTestMouse() {
   lastMoveX = lastMoveY = 0;
   textCursorType = textCursorStart = textCursorEnd = 0;
   resets = 0;
+  writesUnderPointer = 0;
+  memset(presses, 0, sizeof presses);
 }
 
 void MouseApplyEvent(const ScriptEvent& event) {
-  buttons = event.buttons;
+  if (event.kind == ScriptEventKind::Click) {
+    CountPresses(event.buttons, event.x, event.y);
+  } else {
+    CountPresses(uint16_t(event.buttons & ~buttons), event.x, event.y);
+    buttons = event.buttons;
+  }
   pointerX = event.x;
   pointerY = event.y;
+}
+
+void NoteVideoWrite(uint16_t offset, uint16_t displayedPageOffset) {
+  if (!installed || showCounter != 0) return;
+  uint16_t cell = uint16_t(displayedPageOffset + (pointerY / 8) * 160 + (pointerX / 8) * 2);
+  if (offset == cell || offset == cell + 1) ++writesUnderPointer;
 }
 
 void MouseRunExitHook() {
@@ -82,7 +112,7 @@ void MouseHidePointer() { --showCounter; }
 void MouseGetState(uint16_t* buttonState, uint16_t* x, uint16_t* y) {
   const ScriptEvent* event = ScriptPeek();
   if (event != nullptr && event->kind != ScriptEventKind::Key) {
-    if (event->kind == ScriptEventKind::Mouse) MouseApplyEvent(*event);
+    if (event->kind != ScriptEventKind::Pause) MouseApplyEvent(*event);
     ScriptTake();
   } else {
     ScriptIdlePoll();
@@ -90,6 +120,20 @@ void MouseGetState(uint16_t* buttonState, uint16_t* x, uint16_t* y) {
   *buttonState = buttons;
   *x = pointerX;
   *y = pointerY;
+}
+
+// Reads the counts only: the script moves on at MouseGetState and the keyboard polls.
+void MouseGetPressInfo(uint16_t button, uint16_t* buttonState, uint16_t* count, uint16_t* x,
+                       uint16_t* y) {
+  *buttonState = buttons;
+  if (button > 2) {
+    *count = *x = *y = 0;
+    return;
+  }
+  *count = presses[button].count;
+  *x = presses[button].x;
+  *y = presses[button].y;
+  presses[button].count = 0;
 }
 
 void MouseSetPosition(uint16_t x, uint16_t y) {
@@ -138,3 +182,4 @@ void TestMouseTextCursor(uint16_t* type, uint16_t* start, uint16_t* end) {
 }
 
 int TestMouseResets() { return resets; }
+int TestWritesUnderPointer() { return writesUnderPointer; }

@@ -24,6 +24,8 @@ int blocksInUse = 0;
 uint32_t bytesInUse = 0;
 uint32_t limit = UINT32_MAX;
 
+StopHandler stopHandler = nullptr;
+
 }  // namespace
 
 void ResetTestHeap() {
@@ -77,3 +79,19 @@ void RuntimeError(const char* message) {
 void TestSetHeapLimit(uint32_t bytes) { limit = bytes; }
 int TestHeapBlocksInUse() { return blocksInUse; }
 uint32_t TestHeapBytesInUse() { return bytesInUse; }
+
+void SetStopHandler(StopHandler handler) { stopHandler = handler; }
+
+void ResetTestStopHandler() { stopHandler = nullptr; }
+
+void ServeStopRequest(uint8_t exitCode) {
+  if (stopHandler != nullptr) {
+    // A second request while the handler runs ends the run as without one.
+    StopHandler handler = stopHandler;
+    stopHandler = nullptr;
+    handler(exitCode);
+    EndTestRun(4);
+  }
+  RecordExitCode(exitCode);
+  EndTestRun(1);
+}

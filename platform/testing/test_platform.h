@@ -12,10 +12,19 @@
 void TestPlatformReset();
 
 // Input script, consumed in order. A key is waiting while the next event is a key; a mouse
-// state event is taken by the next MouseGetState, and the last state taken persists.
+// state event is taken by the next MouseGetState, and the last state taken persists. A button
+// going down in it counts as a press for MouseGetPressInfo, at the event's place.
 void TestPushKey(uint8_t ch, uint8_t scan = 0);  // ch 0: extended key, scan its code
 void TestPushText(const char* text);             // each character as a key
 void TestPushMouse(uint16_t buttons, uint16_t column, uint16_t row);  // cell coordinates
+// A press and release of buttons on a cell, both between two polls: the MouseGetState that
+// takes it never sees the buttons down (the pointer moves to the cell), MouseGetPressInfo
+// counts the presses. A wait for a key passes over it without counting (TestPushMouse's
+// events are counted there).
+void TestPushClick(uint16_t buttons, uint16_t column, uint16_t row);
+// The system asks the program to end: the next keyboard or mouse poll calls the handler given
+// to SetStopHandler with exitCode; without one the run ends as by DosExit(exitCode).
+void TestPushStopRequest(uint8_t exitCode);
 // A moment without input: the next keyboard or mouse poll takes it and sees nothing new.
 // It separates keys typed ahead (which a menu discards) from keys typed later.
 void TestPushPause();
@@ -39,7 +48,8 @@ bool TestRun(Callable&& callable) {
   return TestRun([](void* context) { (*static_cast<Stored*>(context))(); },
                  const_cast<void*>(static_cast<const void*>(&callable)));
 }
-// What ended the last TestRun: 0 returned, 1 exit, 2 run-time error, 3 input exhausted.
+// What ended the last TestRun: 0 returned, 1 exit, 2 run-time error, 3 input exhausted,
+// 4 a stop handler that returned.
 int TestLastRunEnding();
 uint8_t TestLastExitCode();
 const char* TestLastRuntimeError();  // "" unless the last run ended with one
@@ -56,6 +66,9 @@ void TestMouseLastMove(uint16_t* x, uint16_t* y);
 void TestMouseTextCursor(uint16_t* type, uint16_t* start, uint16_t* end);
 // Mouse resets, MouseReset calls and the exit hook's resets alike.
 int TestMouseResets();
+// Video memory writes into the displayed cell under the pointer while it was shown: a driver
+// that draws the pointer itself puts its saved copy of that cell back over each of them.
+int TestWritesUnderPointer();
 
 // The machine's video mode (and the cursor shape that goes with it) before the core starts.
 void TestSetVideoMode(uint8_t mode);

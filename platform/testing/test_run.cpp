@@ -24,7 +24,14 @@ char lastRuntimeError[256] = "";
 
 }  // namespace
 
-const ScriptEvent* ScriptPeek() { return script.empty() ? nullptr : &script.front(); }
+const ScriptEvent* ScriptPeek() {
+  if (!script.empty() && script.front().kind == ScriptEventKind::Stop) {
+    uint8_t exitCode = uint8_t(script.front().buttons);
+    ScriptTake();
+    ServeStopRequest(exitCode);
+  }
+  return script.empty() ? nullptr : &script.front();
+}
 
 void ScriptTake() {
   if (!script.empty()) script.pop_front();
@@ -93,6 +100,7 @@ void TestPlatformReset() {
   ResetTestVideo();
   ResetTestMouse();
   ResetTestHeap();
+  ResetTestStopHandler();
 }
 
 void TestPushKey(uint8_t ch, uint8_t scan) {
@@ -107,6 +115,16 @@ void TestPushMouse(uint16_t buttons, uint16_t column, uint16_t row) {
   uint16_t x = column > 0 ? uint16_t((column - 1) * 8) : 0;
   uint16_t y = row > 0 ? uint16_t((row - 1) * 8) : 0;
   script.push_back({ScriptEventKind::Mouse, 0, 0, buttons, x, y});
+}
+
+void TestPushClick(uint16_t buttons, uint16_t column, uint16_t row) {
+  uint16_t x = column > 0 ? uint16_t((column - 1) * 8) : 0;
+  uint16_t y = row > 0 ? uint16_t((row - 1) * 8) : 0;
+  script.push_back({ScriptEventKind::Click, 0, 0, buttons, x, y});
+}
+
+void TestPushStopRequest(uint8_t exitCode) {
+  script.push_back({ScriptEventKind::Stop, 0, 0, exitCode, 0, 0});
 }
 
 void TestPushPause() { script.push_back({ScriptEventKind::Pause, 0, 0, 0, 0, 0}); }

@@ -92,12 +92,16 @@ class FloppyReport(unittest.TestCase):
         ways_out = [
             # (how, exit status as the shell reports it)
             ("key", 0),
-            ("C-c", 128 + signal.SIGINT),
+            ("C-c", 0),  # a key like any other, as DOS reads it without a Ctrl+C check
+            ("C-\\", 0),
+            ((signal.SIGINT, signal.SIGQUIT), 0),  # ignored: a key ends the run afterwards
             (signal.SIGTERM, 128 + signal.SIGTERM),
             (signal.SIGHUP, 128 + signal.SIGHUP),
         ]
         for how, status in ways_out:
-            with self.subTest(how=getattr(how, "name", how)), Diskette() as disk, \
+            name = "+".join(getattr(one, "name", str(one)) for one in how) \
+                if isinstance(how, tuple) else getattr(how, "name", how)
+            with self.subTest(how=name), Diskette() as disk, \
                     Terminal(["sh"], env={"PS1": "prompt$ "}, cwd=disk.current) as terminal:
                 terminal.wait_for_text("prompt$")
                 # The inner shell outlives a Ctrl+C to tell the program's status; the outer one,
@@ -107,8 +111,16 @@ class FloppyReport(unittest.TestCase):
                 self.assert_report(terminal)
                 if how == "key":
                     terminal.send_keys("Enter")
-                elif how == "C-c":
-                    terminal.send_keys("C-c")
+                elif how in ("C-c", "C-\\"):
+                    terminal.send_keys(how)
+                elif isinstance(how, tuple):
+                    program = self.program_process(terminal.program_pid())
+                    for one in how:
+                        os.kill(program, one)
+                    time.sleep(0.3)
+                    self.assertTrue(os.path.exists("/proc/%d" % program), "the signal ended it")
+                    self.assert_report(terminal)
+                    terminal.send_keys("Enter")
                 else:
                     os.kill(self.program_process(terminal.program_pid()), how)
                 terminal.wait_for_text("status=%d" % status)

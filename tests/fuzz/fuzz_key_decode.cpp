@@ -68,15 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(Stream(data, size, 1) == whole, "one byte at a time decodes as all at once");
   Require(Stream(data, size, 3) == whole, "three bytes at a time decodes as all at once");
 
-  MouseState state = {0, 0, 0};
-  MouseQueue queue = {};
+  MouseDriverState driver = {{0, 0, 0}, {}};
+  unsigned pressReports = 0;
   for (const Event& event : whole) {
     if (event.result != DecodeResult::Done || !event.input.isMouse) continue;
-    QueueMouseReport(&queue, &state, event.input.mouse);
-    if (queue.count % 2 == 0) TakeMouseReports(&queue, &state);
+    TakeMouseReport(&driver, event.input.mouse);
+    if (event.input.mouse.action == MouseAction::Press) ++pressReports;
+    const MouseState& state = driver.state;
     Require(state.x < 640 && state.y < 200 && state.x % 8 == 0 && state.y % 8 == 0,
             "the pointer stays on a cell of the screen");
     Require((state.buttons & ~7u) == 0, "only the three buttons are reported");
+    unsigned counted = 0;
+    for (const MousePresses& presses : driver.presses) {
+      counted += presses.count;
+      Require(presses.count == 0 || (presses.x < 640 && presses.y < 200),
+              "a press lies on the screen");
+    }
+    Require(counted == pressReports, "every press report is counted once");
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,7 +67,12 @@ const DecodeCase DecodeCases[] = {
     {"\t\x01", "09 01"},
     {"\x1b", "1B"},
     {"\x1b\x1b", "1B 1B"},
-    {"\x1bx", "1B 78"},
+    // Alt and a key (Escape, then the key at once): DOS's Alt codes, or dropped; never Escape.
+    {"\x1bx\x1bW\x1b" "1\x1b" "0\x1b=", "x2D x11 x78 x81 x83"},
+    {"\x1b\x7f\x1b\t\x1b\r", "x0E xA5 x1C"},
+    {"\x1b!\x1b \x1b\x01q", "71"},
+    {"\x1b\xc3\xa9z", "7A"},
+    {"\x1bO", "x18"},
     {std::string("\0q", 2), "71"},  // Ctrl+Space has no DOS character
     // Cursor keys in both cursor modes, with modifiers ignored.
     {"\x1b[A\x1b[B\x1b[C\x1b[D", "x48 x50 x4D x4B"},
@@ -97,7 +103,7 @@ const DecodeCase DecodeCases[] = {
     {"\x1bO\x01", "01"},
     {"\x1b[" + std::string(30, '1') + "2q", "32 71"},  // longer than any sequence: cut off
     // An unfinished sequence at a pause: Escape, then its bytes as keys.
-    {"\x1b[", "1B 5B"},
+    {"\x1b[", "x1A"},
     {"\x1b[<0;1", "1B 5B 3C 30 3B 31"},
     {"\xc3", ""},
 };
@@ -163,36 +169,56 @@ TEST(MouseReports, MoveTheDriverState) {
   }
 }
 
-TEST(MouseReports, AClickThatCameInOneReadIsSeenPressed) {
-  MouseQueue queue{};
-  MouseState state{0, 0, 0};
-  QueueMouseReport(&queue, &state, {MouseAction::Motion, 3, 4, 2});
-  QueueMouseReport(&queue, &state, {MouseAction::Press, 0, 5, 2});
-  QueueMouseReport(&queue, &state, {MouseAction::Release, 0, 5, 2});
-  TakeMouseReports(&queue, &state);
-  EXPECT_EQ(state.buttons, 1);
-  EXPECT_EQ(state.x, 32);
-  TakeMouseReports(&queue, &state);
-  EXPECT_EQ(state.buttons, 0);
-  EXPECT_EQ(queue.count, 0u);
-  TakeMouseReports(&queue, &state);
-  EXPECT_EQ(state.buttons, 0);
+// Function 5's counts: every press report counts for its button (0 left, 1 right, 2 middle),
+// where it was, however soon its release followed.
+TEST(MouseReports, PressesAreCountedAsTheyCome) {
+  struct Case {
+    const char* name;
+    std::vector<MouseReport> reports;
+    uint16_t buttons;
+    uint16_t counts[3];
+    uint16_t leftX, leftY;
+  } cases[] = {
+      {"a click that came in one read",
+       {{MouseAction::Motion, 3, 4, 2}, {MouseAction::Press, 0, 5, 2}, {MouseAction::Release, 0, 5, 2}},
+       0, {1, 0, 0}, 32, 8},
+      {"a double click", {{MouseAction::Press, 0, 5, 2}, {MouseAction::Release, 0, 5, 2},
+                          {MouseAction::Press, 0, 6, 3}, {MouseAction::Release, 0, 6, 3}},
+       0, {2, 0, 0}, 40, 16},
+      {"right and middle by their numbers", {{MouseAction::Press, 2, 9, 9}, {MouseAction::Press, 1, 9, 9}},
+       6, {0, 1, 1}, 0, 0},
+      {"a press after a lost release", {{MouseAction::Press, 0, 1, 1}, {MouseAction::Press, 0, 2, 1}},
+       1, {2, 0, 0}, 8, 0},
+      {"a drag with a held button whose press was not seen",
+       {{MouseAction::Motion, 0, 3, 3}, {MouseAction::Motion, 0, 4, 3}, {MouseAction::Release, 0, 4, 3}},
+       0, {0, 0, 0}, 0, 0},
+      {"the position is where it was pressed, not released",
+       {{MouseAction::Press, 0, 10, 5}, {MouseAction::Motion, 0, 30, 7}, {MouseAction::Release, 0, 31, 7}},
+       0, {1, 0, 0}, 72, 32},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    MouseDriverState driver{{0, 0, 0}, {}};
+    for (const MouseReport& report : test.reports) TakeMouseReport(&driver, report);
+    EXPECT_EQ(driver.state.buttons, test.buttons);
+    for (int button = 0; button < 3; ++button) EXPECT_EQ(driver.presses[button].count, test.counts[button]) << button;
+    if (test.counts[0] > 0) {
+      EXPECT_EQ(driver.presses[0].x, test.leftX);
+      EXPECT_EQ(driver.presses[0].y, test.leftY);
+    }
+  }
 }
 
-TEST(MouseReports, AFullQueueKeepsTheButtonsRight) {
-  MouseQueue queue{};
-  MouseState state{0, 0, 0};
-  QueueMouseReport(&queue, &state, {MouseAction::Press, 0, 1, 1});
-  for (size_t i = 0; i < MouseQueueSize; ++i) {
-    QueueMouseReport(&queue, &state, {MouseAction::Motion, 0, uint16_t(1 + i % 80), 1});
-  }
-  QueueMouseReport(&queue, &state, {MouseAction::Release, 0, 7, 3});
-  EXPECT_EQ(queue.count, MouseQueueSize);
-  EXPECT_EQ(state.buttons, 1);  // the press was applied to make room
-  for (int take = 0; take < 2 && queue.count > 0; ++take) TakeMouseReports(&queue, &state);
-  EXPECT_EQ(state.buttons, 0);
-  EXPECT_EQ(state.x, 48);
-  EXPECT_EQ(state.y, 16);
+TEST(MouseReports, ManyReportsBetweenPressAndReleaseKeepTheButtonsRight) {
+  MouseDriverState driver{{0, 0, 0}, {}};
+  TakeMouseReport(&driver, {MouseAction::Press, 0, 1, 1});
+  for (uint16_t i = 0; i < 200; ++i) TakeMouseReport(&driver, {MouseAction::Motion, 0, uint16_t(1 + i % 80), 1});
+  EXPECT_EQ(driver.state.buttons, 1);
+  TakeMouseReport(&driver, {MouseAction::Release, 0, 7, 3});
+  EXPECT_EQ(driver.state.buttons, 0);
+  EXPECT_EQ(driver.state.x, 48);
+  EXPECT_EQ(driver.state.y, 16);
+  EXPECT_EQ(driver.presses[0].count, 1);
 }
 
 }  // namespace

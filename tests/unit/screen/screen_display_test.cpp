@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_services.h"
+#include "platform/mouse_driver.h"
+#include "platform/runtime.h"
 #include "platform/testing/test_platform.h"
+#include "screen/entry_field.h"
 #include "screen/screen_display.h"
 #include "screen/screen_file.h"
 #include "screen/text_screen.h"
@@ -237,16 +241,191 @@ TEST_F(MouseMenuTest, PointerShownAndMovedOntoTheSelectedItem) {
   PushKeys({Enter});
   // Down moves the pointer onto item 2, so the polls that follow do not go back to item 1.
   EXPECT_EQ(Run(ListScreen, 2), 2);
-  uint16_t x = 0, y = 0, type = 0, start = 0, end = 0;
+  uint16_t x = 0, y = 0, type = 9, start = 0, end = 0;
   TestMouseLastMove(&x, &y);
   EXPECT_EQ(x, (30 - 1) * 8);
   EXPECT_EQ(y, (11 - 1) * 8);
   EXPECT_EQ(TestMouseMoves(), 2);
+  // The software text cursor, inverting the cell's colours: the hardware cursor is the entry
+  // field's.
   TestMouseTextCursor(&type, &start, &end);
-  EXPECT_EQ(type, 1);
-  EXPECT_EQ(start, 1);
-  EXPECT_EQ(end, 6);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(start, 0x77FF);
+  EXPECT_EQ(end, 0x7700);
+  EXPECT_FALSE(TestMousePointerShown()) << "the next screen is drawn without the pointer";
+}
+
+// A driver that draws the pointer itself saves the cell under it and puts it back when the
+// pointer moves or hides: any write into that cell while the pointer shows leaves a stale cell.
+TEST_F(MouseMenuTest, NothingIsDrawnUnderTheShownPointer) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint16_t, 3>> mouse;  // buttons, column, row
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"keys move the bar under the pointer", {}, {Down, Down, Up, 'b'}},
+      {"the pointer moves the bar", {{0, 31, 12}, {0, 40, 10}, {0, 60, 12}, {1, 33, 11}, {0, 33, 11}}, {}},
+      {"Escape", {{0, 31, 12}}, {Escape}},
+  };
+  for (const Case& c : cases) {
+    Start(true);
+    ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(ListScreen, TextBytes("Menu"), kListItems)})));
+    PrepareScreen();
+    AllowEscape(true);
+    for (const auto& m : c.mouse) TestPushMouse(m[0], m[1], m[2]);
+    PushKeys(c.keys);
+    EXPECT_GE(Run(ListScreen, 1), 0) << c.name;
+    EXPECT_FALSE(TestMousePointerShown()) << c.name;
+    // Drawn again, as after the menu: the pointer stays as it was around a screen.
+    ShowScreen(ListScreen);
+    EXPECT_FALSE(TestMousePointerShown()) << c.name;
+    MouseShowPointer();
+    ShowScreen(ListScreen);
+    EXPECT_TRUE(TestMousePointerShown()) << c.name;
+    EXPECT_EQ(TestWritesUnderPointer(), 0) << c.name;
+  }
+  // While the menu waits, the pointer shows.
+  Start(true);
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(ListScreen, TextBytes("Menu"), kListItems)})));
+  EXPECT_EQ(Run(ListScreen, 1), -1);
   EXPECT_TRUE(TestMousePointerShown());
+}
+
+// Every press that began on an item while the menu was shown counts, even when it was over
+// before the menu looked at the mouse; the item under the pointer when it is released is
+// chosen.
+TEST_F(MouseMenuTest, QuickClicksCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint16_t, 3>> clicks;  // buttons, column, row
+    std::vector<uint16_t> keysAfter;
+    int result;
+  } cases[] = {
+      {"a left click on item 2", {{1, 35, 11}}, {}, 2},
+      {"a right click on item 3", {{2, 49, 12}}, {}, 3},
+      {"a middle click on item 1", {{4, 30, 10}}, {}, 1},
+      {"a quick click beside the items", {{1, 50, 11}, {1, 29, 12}}, {Enter}, 1},
+  };
+  for (const Case& c : cases) {
+    for (const auto& m : c.clicks) TestPushClick(m[0], m[1], m[2]);
+    PushKeys(c.keysAfter);
+    EXPECT_EQ(Run(ListScreen, 1), c.result) << c.name;
+  }
+}
+
+// Mouse reports that came while the program read other input (the entry field, the screen
+// before) are not the menu's: neither a click made then nor the release of a button held
+// since then chooses.
+TEST_F(MouseMenuTest, PressesFromBeforeTheMenuDoNotCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint16_t, 3>> before;  // taken by the entry field's wait for a key
+    std::vector<std::array<uint16_t, 3>> during;
+  } cases[] = {
+      {"a click on the field's frame, then Enter in the field", {{1, 35, 11}, {0, 35, 11}}, {}},
+      {"a press before, released in the menu", {{1, 35, 11}}, {{1, 36, 11}, {0, 36, 11}}},
+      {"a press before, dragged onto an item in the menu", {{1, 5, 5}}, {{1, 35, 12}, {0, 35, 12}}},
+  };
+  for (const Case& c : cases) {
+    StartMenus(true);
+    char text[8] = "A";
+    for (const auto& m : c.before) TestPushMouse(m[0], m[1], m[2]);
+    TestPushKey(Enter);
+    ASSERT_TRUE(TestRun([&] { EditField(FieldPath, 20, 10, 6, text); })) << c.name;
+    for (const auto& m : c.during) TestPushMouse(m[0], m[1], m[2]);
+    EXPECT_EQ(Run(ListScreen, 1), -1) << c.name;
+    EXPECT_EQ(TestLastRunEnding(), 3) << c.name;
+    // Once the button is up, the next press is the menu's.
+    TestPushMouse(0, 35, 11);
+    TestPushMouse(1, 35, 11);
+    TestPushMouse(0, 35, 11);
+    EXPECT_EQ(Run(ListScreen, 1), 2) << c.name;
+  }
+}
+
+// The second click of a double click lands on the menu that the first one opened, on the item
+// at the same place; it is not taken. A click elsewhere, or once the moment has passed, is.
+TEST_F(MouseMenuTest, TheSecondClickOfADoubleClickIsNotTaken) {
+  struct Case {
+    const char* name;
+    uint16_t clockStep;  // hundredths each clock reading moves on
+    bool firstByKey, keyBetween;
+    std::array<uint16_t, 2> second;  // column, row
+    int result;          // of the second menu; -1 still waiting
+  } cases[] = {
+      {"at once, at the same place", 1, false, false, {35, 11}, -1},
+      {"at once, a column beside", 1, false, false, {36, 11}, -1},
+      {"at once, on the next row", 1, false, false, {35, 12}, 3},
+      {"at once, further along the row", 1, false, false, {45, 11}, 2},
+      {"after 0.3 s", 30, false, false, {35, 11}, -1},
+      {"after 0.6 s", 60, false, false, {35, 11}, 2},
+      {"the first menu left by a key", 1, true, false, {35, 11}, 2},
+      {"a key typed in the second menu first", 1, false, true, {35, 11}, 2},
+  };
+  for (const Case& c : cases) {
+    Start(true);
+    ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(ListScreen, TextBytes("Menu"), kListItems)})));
+    TestSetClockStep(c.clockStep);
+    if (c.firstByKey) {
+      TestPushMouse(0, 35, 11);
+      PushKeys({Enter});
+    } else {
+      TestPushMouse(1, 35, 11);
+      TestPushMouse(0, 35, 11);
+    }
+    ASSERT_EQ(Run(ListScreen, 1), 2) << c.name;
+    if (c.keyBetween) PushKeys({F1});
+    TestPushMouse(1, c.second[0], c.second[1]);
+    TestPushMouse(0, c.second[0], c.second[1]);
+    EXPECT_EQ(Run(ListScreen, 1), c.result) << c.name;
+  }
+}
+
+// A stop the system asks for is served at the next wait for input, by the handler when there
+// is one; without it the run ends with the code, as the signal would end it.
+uint8_t stopCode = 0;
+int stopCalls = 0;
+void StopByExit(uint8_t code) {
+  ++stopCalls;
+  stopCode = code;
+  DosExit(code);
+}
+void StopAndReturn(uint8_t) { ++stopCalls; }
+
+TEST_F(MouseMenuTest, StopRequestsAreServedAtTheWaits) {
+  struct Case {
+    const char* name;
+    StopHandler handler;
+    bool inField;
+    int ending, calls;
+  } cases[] = {
+      {"the menu, with a handler", StopByExit, false, 1, 1},
+      {"the entry field, with a handler", StopByExit, true, 1, 1},
+      {"the menu, without one", nullptr, false, 1, 0},
+      {"a handler that returns", StopAndReturn, false, 4, 1},
+  };
+  for (const Case& c : cases) {
+    stopCalls = 0;
+    stopCode = 0;
+    Start(true);
+    ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(ListScreen, TextBytes("Menu"), kListItems)})));
+    SetStopHandler(c.handler);
+    TestPushPause();
+    TestPushKey(0, ScanDown);
+    TestPushStopRequest(143);
+    TestPushKey(Enter);
+    char text[8] = "A";
+    bool returned = c.inField ? TestRun([&] { EditField(FieldPath, 20, 10, 6, text); })
+                              : TestRun([&] { ShowAndSelect(ListScreen, 1); });
+    EXPECT_FALSE(returned) << c.name;
+    EXPECT_EQ(TestLastRunEnding(), c.ending) << c.name;
+    EXPECT_EQ(stopCalls, c.calls) << c.name;
+    if (c.ending == 1) {
+      EXPECT_EQ(TestLastExitCode(), 143) << c.name;
+    }
+    EXPECT_EQ(TestEventsLeft(), 1) << c.name << ": the Enter after the stop is not read";
+    TestDropScript();
+  }
 }
 
 using DisplayTest = ScreenTest;
