@@ -291,6 +291,20 @@ class HostTrees(InstallerTestCase):
             self.assertEqual(owner(scratch.program), (0o750, NOBODY, USERS))
 
 
+    def test_copy_a_stopped_run_left_is_removed_by_the_next_start(self):
+        with HostScratch() as scratch:
+            scratch.windows()
+            left = scratch.diskette / (".~%s.%d.1" % (scratch.program.name, 2 ** 22 + 1))
+            left.write_bytes(scratch.program_bytes()[:4096])
+            with scratch.start() as run:
+                run.wait_menu(1)
+                self.assertFalse(left.exists())
+                run.keys("x")
+                run.wait_any_menu((2, 3, 4))
+                run.keys("Enter")
+                run.finish()
+
+
 class TwoRuns(InstallerTestCase):
     """A second run on the same program file or the same Windows directory."""
 
