@@ -471,6 +471,8 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   uint16_t error = LocateDosPath(path, &location);
   if (error != DosErrorNone) return error;
   if (location.isDevice) return DosErrorNone;
+  // An ambiguous name is there but cannot be used, which a check can tell from a missing one.
+  if (location.ambiguous) return DosErrorAccessDenied;
   if (!location.exists) return DosErrorFileNotFound;
   if (!location.name.empty()) {
     error = LockFoldersOf(location);

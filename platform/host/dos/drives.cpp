@@ -97,6 +97,15 @@ static void SplitHostPath(const std::string& text, std::vector<std::string>* par
   }
 }
 
+// Where the part of an absolute path below folder begins, or npos when it is not below it.
+static size_t Within(const std::string& path, const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return std::string::npos;
+  if (folder == "/") return 0;
+  if (path.compare(0, folder.size(), folder) != 0) return std::string::npos;
+  if (path.size() > folder.size() && path[folder.size()] != '/') return std::string::npos;
+  return folder.size();
+}
+
 namespace {
 // Where following a name ended.
 enum class Reach { Inside, Outside, Failed };
@@ -145,12 +154,12 @@ static Reach Follow(const Drive& drive, const std::vector<std::string>& base,
       if (HostReadLink(place, &target) != 0) return Reach::Failed;
       std::vector<std::string> steps;
       if (!target.empty() && target[0] == '/') {
-        const std::string& real = drive.realRoot;
-        bool within = !real.empty() && target.compare(0, real.size(), real) == 0 &&
-                      (target.size() == real.size() || target[real.size()] == '/' || real == "/");
-        if (!within) return Reach::Outside;
+        // Into the drive by its folder's real path or by the path it was mapped with.
+        size_t inside = Within(target, drive.realRoot);
+        if (inside == std::string::npos) inside = Within(target, drive.root);
+        if (inside == std::string::npos) return Reach::Outside;
         current.clear();
-        SplitHostPath(target.substr(real.size()), &steps);
+        SplitHostPath(target.substr(inside), &steps);
       } else {
         SplitHostPath(target, &steps);
       }

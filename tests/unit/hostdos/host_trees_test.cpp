@@ -81,6 +81,7 @@ class LinkedTree : public HostDosTest {
     Link("LOOP.INI", "c/WINDOWS/LOOP.INI");
     Link("../DATA/in.ini", "c/WINDOWS/IN.INI");
     Link(Host("c/DATA/in.ini"), "c/WINDOWS/ABS.INI");
+    Link(Host("c/../c/DATA/in.ini"), "c/WINDOWS/DOTS.INI");
     Link("../DATA/missing.ini", "c/WINDOWS/DANGLE.INI");
     Link(Host("outside"), "c/WINDOWS/OUTDIR");
     Link("../DATA", "c/WINDOWS/INDIR");
@@ -108,8 +109,10 @@ TEST_F(LinkedTree, EveryServiceAnswersEachKindOfNameAlike) {
     uint16_t open, attributes, remove;
     const char* content;  // what an open for reading gives
   } cases[] = {
-      {"SYSTEM.INI", 2, 2, 5, ""},      // two host names: DOS could not hold both
-      {"system.ini", 2, 2, 5, ""},
+      // Two host names: DOS could not hold both. Opened, it is not there; its attributes
+      // tell it from a missing name.
+      {"SYSTEM.INI", 2, 5, 5, ""},
+      {"system.ini", 2, 5, 5, ""},
       {"OUT.INI", 2, 2, 2, ""},         // out of the drive: no file for DOS
       {"ESC.INI", 2, 2, 2, ""},         // climbs out by ".."
       {"LOOP.INI", 2, 2, 2, ""},
@@ -119,6 +122,7 @@ TEST_F(LinkedTree, EveryServiceAnswersEachKindOfNameAlike) {
       {"IN.INI", 0, 0, 0, "inside"},
       {"ABS.INI", 0, 0, 2, "inside"},   // an absolute link that stays inside
       {"INDIR\\IN.INI", 0, 0, 2, "inside"},
+      {"DOTS.INI", 2, 2, 2, ""},  // above the drive's folder on the way: out, even if back
       {"OUTDIR\\SECRET.INI", 3, 3, 3, ""},
       {"OUTDIR", 2, 2, 2, ""},
   };
