@@ -36,6 +36,8 @@ static Drive* DriveOf(char letter) {
 void MapDrive(char letter, const char* hostFolder) {
   Drive* drive = DriveOf(letter);
   if (drive == nullptr) return;
+  // Drives are mapped before a run touches any file: a new mapping is a new run.
+  ReleaseFolderLocks();
   *drive = Drive();
   if (hostFolder == nullptr || hostFolder[0] == '\0') return;
   drive->mapped = true;

@@ -6,7 +6,7 @@
 #include <string>
 
 // Maps letter (A..Z, either case) to hostFolder; nullptr or "" unmaps it. Resets that
-// drive's current directory to its root.
+// drive's current directory to its root and gives up the folder locks (run_locks.h).
 void MapDrive(char letter, const char* hostFolder);
 // Back to the start: no drive mapped, C current, every DOS file handle closed.
 void UnmapAllDrives();
