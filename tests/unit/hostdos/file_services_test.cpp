@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/dos_services.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/fault_hook.h"
+#include "platform/host/dos/run_locks.h"
 
 namespace {
 
@@ -310,6 +312,36 @@ TEST_F(FileServices, BusyFileIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(Listing("c"), (Names{"prog.exe"}));
   }
 
+}
+
+// Whether another process could take the lock of the file at path now.
+bool LockFreeFor(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(path.c_str(), O_RDONLY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileServices, TheProgramFileStaysLockedWhenItsCopyTakesItsPlace) {
+  std::error_code error;
+  std::filesystem::copy_file("/bin/sleep", Host("c/sleeper"), error);
+  ASSERT_FALSE(error) << error.message();
+  RunningProgram program(Host("c/sleeper"));
+  if (!program.Busy()) GTEST_SKIP() << "this host lets running programs be written";
+  std::string message;
+  ASSERT_TRUE(TakeProgramLock(Host("c"), "sleeper", &message)) << message;
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper")));
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper")));
+  uint16_t handle;
+  ASSERT_EQ(DosOpenFile("C:\\SLEEPER", &handle), 0);
+  EXPECT_EQ(WriteText(handle, "Z"), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(Read("c/sleeper")[0], 'Z') << "rewritten through its copy";
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper"))) << "the new file is held as the old one was";
 }
 
 TEST_F(FileServices, CreateOverARunningProgramMakesANewFileAndLeavesTheOldOneAlone) {
