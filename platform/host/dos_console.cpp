@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_services.h"
+#include "platform/host/dos/run_locks.h"
 #include "platform/host/host_program.h"
 #include "platform/host/terminal.h"
 
@@ -128,3 +129,9 @@ bool DosProgramPath(char* path, uint16_t capacity) {
 }
 
 void DosExit(uint8_t exitCode) { EndProgram(exitCode, nullptr); }
+
+void RefuseRun(const char* message) {
+  char line[400];
+  snprintf(line, sizeof line, "tarvset: %s", message);
+  EndProgram(1, line);
+}

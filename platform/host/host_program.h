@@ -17,3 +17,6 @@ void RunMouseExitHook();
 // Runs the exit hook, gives the terminal back, writes message (if any) as one line on
 // stderr and ends the process with status.
 [[noreturn]] void EndProgram(int status, const char* message);
+
+// Ends the run that another run's lock refuses (run_locks.h): one line on stderr, status 1.
+[[noreturn]] void RefuseRun(const char* message);

@@ -6,10 +6,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "control/main_sequence.h"
 #include "platform/bios_video.h"
 #include "platform/dos_services.h"
 #include "platform/host/dos/drives.h"
+#include "platform/host/dos/run_locks.h"
 #include "platform/host/host_program.h"
 
 namespace {
@@ -30,12 +33,20 @@ int main(int argc, char** argv) {
     return Refuse("cannot tell the current directory");
   }
   char* slash = strrchr(program, '/');
-  SetProgramFileName(slash + 1);
+  std::string programName = slash + 1;
   *slash = '\0';
-  MapDrive('A', slash == program ? "/" : program);
+  const char* programFolder = slash == program ? "/" : program;
+  // One run at a time on a program file; its leftover working copies are then no one's.
+  SetRunRefusal(RefuseRun);
+  std::string refusal;
+  if (!TakeProgramLock(programFolder, programName, &refusal)) return Refuse(refusal.c_str());
+  RemoveStaleWorkCopies(programFolder, programName);
+  MapDrive('A', programFolder);
   MapDrive('C', current);
   MapDrivesFromHostEnvironment();
   SetCurrentDrive('C');
+  // DOS must be able to name the program file: its screen file is found by that name.
+  SetProgramFileName(NameProgramFile('A', programName, "TARVSET").c_str());
 
   const char* noColour = getenv("NO_COLOR");
   StartVideoMemory(noColour != nullptr && noColour[0] != '\0');

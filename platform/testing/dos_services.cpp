@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
+#include "platform/host/dos/run_locks.h"
 #include "platform/testing/test_platform.h"
 #include "platform/testing/test_state.h"
 
@@ -40,7 +41,15 @@ void RebuildEnvironment() {
 
 }  // namespace
 
+// A run refused by another run's lock ends like one with a run-time error; the message is
+// TestLastRuntimeError's.
+[[noreturn]] static void StopRefusedTestRun(const char* message) {
+  RecordRuntimeError(message);
+  EndTestRun(2);
+}
+
 void ResetTestKeyboardAndClock() {
+  SetRunRefusal(StopRefusedTestRun);
   pendingScan = -1;
   clockNow = 0;
   clockStep = 1;

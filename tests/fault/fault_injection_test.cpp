@@ -89,7 +89,7 @@ const char* ModeName(Mode mode) {
 const char* OperationName(HostOperation operation) {
   static const char* const names[] = {"open",  "read",   "write", "seek",   "truncate",
                                       "sync",  "close",  "stat",  "list",   "rename",
-                                      "remove", "chmod"};
+                                      "remove", "chmod",  "chown",  "lock"};
   return names[static_cast<int>(operation)];
 }
 
@@ -423,9 +423,9 @@ class FaultInjection : public ::testing::Test {
         << scenario.name << ": the faultless run saves the settings chosen";
     ASSERT_FALSE(operations.empty());
     if (final) finalTree = Snapshot();
-    // Only the copy of a running program file is synced before it takes the file's place.
+    // Only a running program file is rewritten through a copy that takes its place.
     const bool copied = std::any_of(operations.begin(), operations.end(), [](const Operation& o) {
-      return o.kind == HostOperation::Sync;
+      return o.kind == HostOperation::Rename && o.path.find("/.~") != std::string::npos;
     });
     ASSERT_EQ(copied, scenario.running) << scenario.name << ": the record's way to the disk";
   }

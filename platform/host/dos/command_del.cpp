@@ -13,8 +13,8 @@ static void RefuseAll(const CommandOutput& output) {
   Say(output, "Are you sure (Y/N)?");
 }
 
-static void DeleteMatching(const DosLocation& folder, const std::string& fileName,
-                           const CommandOutput& output) {
+static void DeleteMatching(const DosLocation& folder, const std::string& folderText,
+                           const std::string& fileName, const CommandOutput& output) {
   char pattern[DosPatternSize];
   if (!MakeDosPattern(fileName, pattern)) {
     Say(output, "File not found");
@@ -25,18 +25,21 @@ static void DeleteMatching(const DosLocation& folder, const std::string& fileNam
     return;
   }
   std::vector<std::string> names;
-  if (HostListDirectory(folder.hostPath, &names) != 0) {
+  if (HostListDirectory(folder.file, &names) != 0) {
     Say(output, "Path not found");
     return;
   }
   bool matched = false, denied = false;
   for (const std::string& name : names) {
     if (!MatchesDosPattern(pattern, name)) continue;
-    std::string hostPath = folder.hostPath + (folder.hostPath.back() == '/' ? "" : "/") + name;
-    struct stat status;
-    if (HostStatus(hostPath, &status) != 0 || S_ISDIR(status.st_mode)) continue;
+    // Each name found again by the one lookup rule, so that del *.INI treats a name as
+    // del SYSTEM.INI would.
+    DosLocation file;
+    if (LocateDosPath((folderText + name).c_str(), &file) != DosErrorNone || file.isDirectory ||
+        (!file.exists && !file.ambiguous))
+      continue;
     matched = true;
-    if (DeleteHostFile(hostPath, status) != DosErrorNone) denied = true;
+    if (DeleteDosFile(file) != DosErrorNone) denied = true;
   }
   if (!matched) Say(output, "File not found");
   if (denied) Say(output, "Access denied");
@@ -69,15 +72,16 @@ void RunDelete(const CommandArguments& arguments, const CommandOutput& output) {
     return;
   }
   if (HasWildcards(name)) {
-    DeleteMatching(folder, name, output);
+    DeleteMatching(folder, folderText, name, output);
     return;
   }
   DosLocation file;
-  if (LocateDosPath(fileName.c_str(), &file) != DosErrorNone || (!file.exists && !file.isDevice)) {
+  if (LocateDosPath(fileName.c_str(), &file) != DosErrorNone ||
+      (!file.exists && !file.isDevice && !file.ambiguous)) {
     Say(output, "File not found");
   } else if (file.isDirectory) {
     RefuseAll(output);  // del of a folder is del of every file in it
-  } else if (file.isDevice || DeleteHostFile(file.hostPath, file.status) != DosErrorNone) {
+  } else if (DeleteDosFile(file) != DosErrorNone) {
     Say(output, "Access denied");
   }
 }

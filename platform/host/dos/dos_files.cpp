@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -8,17 +9,22 @@
 #include "platform/host/dos/dos_path.h"
 #include "platform/host/dos/file_services.h"
 #include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/run_locks.h"
 
 namespace {
 struct DosFile {
   bool used = false;
-  bool device = false;  // NUL and the other devices: reads end at once, writes vanish
+  bool device = false;    // NUL and the other devices: reads end at once, writes vanish
+  int standard = -1;      // handles 0 to 2: the host's standard input, output and error
   DosAccess access = DosAccess::ReadWrite;
   int fd = -1;
-  std::string hostPath;
+  HostPlace place;        // the file (a link's target)
   // A running program cannot be opened for writing on the host: the handle then works on
   // this copy, which replaces the program file when the handle is closed.
-  std::string workPath;
+  bool working = false;
+  HostPlace workPlace;
+  bool written = false;   // close must bring the bytes to the disk first
+  bool created = false;   // and the folder's new entry too
 };
 }  // namespace
 
@@ -30,6 +36,21 @@ static uint32_t workCopies = 0;
 
 constexpr uint16_t DirectoryAttribute = 0x10;
 constexpr uint16_t ReadOnlyAttribute = 0x01;
+
+// Handles 0 to 2 are the host's own; 3 (AUX) and 4 (PRN) are devices that take nothing.
+static void OpenStandardHandles() {
+  for (uint16_t handle = 0; handle < FirstFileHandle; ++handle) {
+    files[handle] = DosFile();
+    files[handle].used = true;
+    files[handle].device = true;
+    if (handle <= 2) {
+      files[handle].standard = handle;
+      files[handle].access = handle == 0 ? DosAccess::Read : DosAccess::Write;
+    }
+  }
+}
+
+[[maybe_unused]] static bool standardOpened = (OpenStandardHandles(), true);
 
 static uint16_t DosErrorOf(int error) {
   switch (error) {
@@ -52,7 +73,7 @@ static uint16_t DosErrorOf(int error) {
 }
 
 static DosFile* FileOf(uint16_t handle) {
-  if (handle < FirstFileHandle || handle >= HandleCount || !files[handle].used) return nullptr;
+  if (handle >= HandleCount || !files[handle].used) return nullptr;
   return &files[handle];
 }
 
@@ -75,8 +96,35 @@ static int OpenFlags(DosAccess access) {
   }
 }
 
+// The folders a service works in are locked for the run first (run_locks.h).
+static uint16_t LockFoldersOf(const DosLocation& location) {
+  std::string text = DosFolderText(location);
+  uint16_t error = LockFolder(location.entry.Parent(), text);
+  if (error == DosErrorNone && location.linked) error = LockFolder(location.file.Parent(), text);
+  return error;
+}
+
+// The owner and group of status, as far as the running user may give them (an owner it is
+// not, a group it is not in: then what it may). FALSE with errno for any other failure.
+static bool CarryOwner(int fd, const struct stat& now, const struct stat& wanted) {
+  if (now.st_uid == wanted.st_uid && now.st_gid == wanted.st_gid) return true;
+  if (HostChangeOwner(fd, wanted.st_uid, wanted.st_gid) == 0) return true;
+  if (errno != EPERM) return false;
+  if (now.st_gid != wanted.st_gid && HostChangeOwner(fd, static_cast<uid_t>(-1), wanted.st_gid) == 0)
+    return true;
+  return errno == EPERM;
+}
+
+// Mode, owner and group of wanted onto the open file; the owner first, since a change of
+// owner clears the set-id bits.
+static bool CarryStatus(int fd, const struct stat& wanted) {
+  struct stat now;
+  if (HostFileStatus(fd, &now) != 0 || !CarryOwner(fd, now, wanted)) return false;
+  return HostChangeMode(fd, wanted.st_mode & 07777) == 0;
+}
+
 // Copies from to the fresh descriptor to; FALSE with errno set on a failure.
-static bool CopyContent(const std::string& from, int to) {
+static bool CopyContent(const HostPlace& from, int to) {
   int source = HostOpen(from, O_RDONLY);
   if (source < 0) return false;
   char buffer[16384];
@@ -104,40 +152,39 @@ static bool CopyContent(const std::string& from, int to) {
   return done;
 }
 
-// Makes the copy beside the file, under a name DOS cannot see, with the file's permissions
-// and, with keepContent, its bytes. Answers the descriptor, or -1 with errno set.
-static int OpenWorkCopy(const DosLocation& location, bool keepContent, std::string* workPath) {
-  std::string folder = location.hostFolder;
-  if (folder.back() != '/') folder += '/';
+// Makes the copy beside the file, under a name DOS cannot see, with the file's mode, owner
+// and group and, with keepContent, its bytes; locked, so that a later start knows it is in
+// use. Answers the descriptor, or -1 with errno set.
+static int OpenWorkCopy(const DosLocation& location, bool keepContent, HostPlace* workPlace) {
+  HostPlace folder = location.file.Parent();
+  const std::string& name = location.file.Name();
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    *workPath = folder + ".~" + location.name + "." + std::to_string(getpid()) + "." +
-                std::to_string(++workCopies);
-    fd = HostOpen(*workPath, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    *workPlace = folder.Child(".~" + name + "." + std::to_string(getpid()) + "." +
+                              std::to_string(++workCopies));
+    fd = HostOpen(*workPlace, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0 && errno != EEXIST) return -1;
   }
   if (fd < 0) return -1;
-  if ((keepContent && !CopyContent(location.hostPath, fd)) ||
-      HostChangeMode(fd, location.status.st_mode & 07777) != 0 || HostSeek(fd, 0, SEEK_SET) != 0) {
+  if (HostLock(fd) != 0 || (keepContent && !CopyContent(location.file, fd)) ||
+      !CarryStatus(fd, location.status) || HostSeek(fd, 0, SEEK_SET) != 0) {
     int error = errno;
     HostClose(fd);
-    HostRemove(*workPath);
+    HostRemove(*workPlace);
     errno = error;
     return -1;
   }
   return fd;
 }
 
-static void TakeHandle(uint16_t handle, const DosLocation& location, DosAccess access, int fd,
-                       const std::string& workPath) {
+static void TakeHandle(uint16_t handle, const DosLocation& location, DosAccess access, int fd) {
   DosFile& file = files[handle];
   file = DosFile();
   file.used = true;
   file.device = location.isDevice;
   file.access = access;
   file.fd = fd;
-  file.hostPath = location.hostPath;
-  file.workPath = workPath;
+  file.place = location.file;
 }
 
 // The handle is taken first, as DOS does: with none free the answer is 4 whatever the path.
@@ -148,7 +195,7 @@ uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle)
   uint16_t error = LocateDosPath(path, &location);
   if (error != DosErrorNone) return error;
   if (location.isDevice) {
-    TakeHandle(free, location, access, -1, std::string());
+    TakeHandle(free, location, access, -1);
     *handle = free;
     return DosErrorNone;
   }
@@ -156,11 +203,19 @@ uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle)
   if (!S_ISREG(location.status.st_mode)) return DosErrorAccessDenied;
   bool writes = access != DosAccess::Read;
   if (writes && !Writable(location.status)) return DosErrorAccessDenied;
-  std::string workPath;
-  int fd = HostOpen(location.hostPath, OpenFlags(access));
-  if (fd < 0 && errno == ETXTBSY && writes) fd = OpenWorkCopy(location, true, &workPath);
+  error = LockFoldersOf(location);
+  if (error != DosErrorNone) return error;
+  HostPlace workPlace;
+  int fd = HostOpen(location.file, OpenFlags(access));
+  bool working = false;
+  if (fd < 0 && errno == ETXTBSY && writes) {
+    fd = OpenWorkCopy(location, true, &workPlace);
+    working = fd >= 0;
+  }
   if (fd < 0) return DosErrorOf(errno);
-  TakeHandle(free, location, access, fd, workPath);
+  TakeHandle(free, location, access, fd);
+  files[free].working = working;
+  files[free].workPlace = workPlace;
   *handle = free;
   return DosErrorNone;
 }
@@ -169,26 +224,46 @@ uint16_t DosOpenFile(const char* path, uint16_t* handle) {
   return DosOpenWithAccess(path, DosAccess::ReadWrite, handle);
 }
 
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle) {
+  return DosOpenWithAccess(path, DosAccess::Read, handle);
+}
+
+// Always a new file: whatever stands at the name (a file, a link, one name of several hard
+// links) is taken away first and never written through; a plain file's mode, owner and
+// group go on to its successor.
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
   uint16_t free = FreeHandle();
   if (free == 0) return DosErrorTooManyOpenFiles;
   DosLocation location;
   uint16_t error = LocateDosPath(path, &location);
   if (error != DosErrorNone) return error;
-  std::string workPath;
-  int fd = -1;
   if (location.isDevice) {
-  } else if (location.exists) {
-    if (!S_ISREG(location.status.st_mode) || !Writable(location.status))
-      return DosErrorAccessDenied;
-    fd = HostOpen(location.hostPath, O_RDWR | O_TRUNC);
-    if (fd < 0 && errno == ETXTBSY) fd = OpenWorkCopy(location, false, &workPath);
-    if (fd < 0) return DosErrorOf(errno);
-  } else {
-    fd = HostOpen(location.hostPath, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) return DosErrorOf(errno);
+    TakeHandle(free, location, DosAccess::ReadWrite, -1);
+    *handle = free;
+    return DosErrorNone;
   }
-  TakeHandle(free, location, DosAccess::ReadWrite, fd, workPath);
+  if (location.ambiguous || location.name.empty()) return DosErrorAccessDenied;
+  if (location.exists && (!S_ISREG(location.status.st_mode) || !Writable(location.status)))
+    return DosErrorAccessDenied;
+  error = LockFoldersOf(location);
+  if (error != DosErrorNone) return error;
+  bool carry = location.exists && !location.linked;
+  if (location.entryExists) {
+    if (HostRemove(location.entry) != 0) return DosErrorOf(errno);
+    NoteChange();
+  }
+  int fd = HostOpen(location.entry, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return DosErrorOf(errno);
+  NoteChange();
+  if (carry && !CarryStatus(fd, location.status)) {
+    int failure = errno;
+    HostClose(fd);
+    HostRemove(location.entry);
+    return DosErrorOf(failure);
+  }
+  location.file = location.entry;
+  TakeHandle(free, location, DosAccess::ReadWrite, fd);
+  files[free].created = true;
   *handle = free;
   return DosErrorNone;
 }
@@ -198,6 +273,14 @@ uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t* tr
   DosFile* file = FileOf(handle);
   if (file == nullptr) return DosErrorInvalidHandle;
   if (file->access == DosAccess::Write) return DosErrorAccessDenied;
+  if (file->standard >= 0) {
+    ssize_t got;
+    do got = read(file->standard, buffer, count);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return DosErrorOf(errno);
+    *transferred = static_cast<uint16_t>(got);
+    return DosErrorNone;
+  }
   if (file->device) return DosErrorNone;
   uint16_t done = 0;
   while (done < count) {
@@ -210,11 +293,29 @@ uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t* tr
   return DosErrorNone;
 }
 
+static uint16_t WriteStandard(int fd, const void* buffer, uint16_t count, uint16_t* transferred) {
+  // What the program printed through stdio before must come first.
+  fflush(fd == STDERR_FILENO ? stderr : stdout);
+  uint16_t done = 0;
+  while (done < count) {
+    ssize_t put = write(fd, static_cast<const char*>(buffer) + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (done == 0) return DosErrorOf(errno);
+      break;
+    }
+    done = static_cast<uint16_t>(done + put);
+  }
+  *transferred = done;
+  return DosErrorNone;
+}
+
 uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t* transferred) {
   *transferred = 0;
   DosFile* file = FileOf(handle);
   if (file == nullptr) return DosErrorInvalidHandle;
   if (file->access == DosAccess::Read) return DosErrorAccessDenied;
+  if (file->standard >= 0) return WriteStandard(file->standard, buffer, count, transferred);
   if (file->device) {
     *transferred = count;
     return DosErrorNone;
@@ -223,6 +324,8 @@ uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t count, uint1
     // DOS cuts or extends the file to the current position on a write of no bytes.
     off_t position = HostSeek(file->fd, 0, SEEK_CUR);
     if (position < 0 || HostTruncate(file->fd, position) != 0) return DosErrorOf(errno);
+    file->written = true;
+    NoteChange();
     return DosErrorNone;
   }
   uint16_t done = 0;
@@ -236,6 +339,10 @@ uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t count, uint1
     }
     if (put == 0) break;
     done = static_cast<uint16_t>(done + put);
+  }
+  if (done > 0) {
+    file->written = true;
+    NoteChange();
   }
   *transferred = done;
   return DosErrorNone;
@@ -258,18 +365,28 @@ uint16_t DosMoveFilePointer(uint16_t handle, uint8_t origin, int32_t offset, uin
   return DosErrorNone;
 }
 
+// DOS's close commits the file: what was written is on the disk, and so is the folder's
+// entry of a file made or replaced here, before the close answers.
 uint16_t DosCloseFile(uint16_t handle) {
   DosFile* file = FileOf(handle);
   if (file == nullptr) return DosErrorInvalidHandle;
   bool failed = false;
   if (!file->device) {
-    bool working = !file->workPath.empty();
-    if (working && HostSync(file->fd) != 0) failed = true;
+    bool commit = file->written || file->created || file->working;
+    if (commit && HostSync(file->fd) != 0) failed = true;
+    int lockKeeper = -1;
+    if (file->working && !failed) lockKeeper = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
     if (HostClose(file->fd) != 0) failed = true;
     // The copy takes the file's place in one step, or not at all.
-    if (working && !failed && HostRename(file->workPath, file->hostPath, false) != 0) failed = true;
-    if (working && failed) HostRemove(file->workPath);
+    if (file->working && !failed && HostRename(file->workPlace, file->place, false) != 0)
+      failed = true;
+    if (file->working && failed) HostRemove(file->workPlace);
+    if (file->working && !failed && lockKeeper >= 0) CarryProgramLock(lockKeeper, file->place);
+    if (lockKeeper >= 0) close(lockKeeper);
+    if ((file->created || file->working) && HostSyncFolder(file->place.Parent()) != 0)
+      failed = true;
   }
+  // A standard handle closed stays closed, as in DOS; the host's descriptor stays open.
   *file = DosFile();
   return failed ? DosErrorAccessDenied : DosErrorNone;
 }
@@ -280,8 +397,11 @@ uint16_t DosDiscardFile(uint16_t handle) {
   uint16_t error = DosErrorNone;
   if (!file->device) {
     HostClose(file->fd);
-    const std::string& doomed = file->workPath.empty() ? file->hostPath : file->workPath;
-    if (HostRemove(doomed) != 0) error = DosErrorOf(errno);
+    const HostPlace& doomed = file->working ? file->workPlace : file->place;
+    if (HostRemove(doomed) != 0)
+      error = DosErrorOf(errno);
+    else
+      HostSyncFolder(doomed.Parent());
   }
   *file = DosFile();
   return error;
@@ -290,11 +410,26 @@ uint16_t DosDiscardFile(uint16_t handle) {
 void CloseAllDosHandles() {
   for (uint16_t handle = FirstFileHandle; handle < HandleCount; ++handle)
     if (files[handle].used) DosCloseFile(handle);
+  OpenStandardHandles();
 }
 
-uint16_t DeleteHostFile(const std::string& hostPath, const struct stat& status) {
-  if (!S_ISREG(status.st_mode) || !Writable(status)) return DosErrorAccessDenied;
-  if (HostRemove(hostPath) != 0) return DosErrorOf(errno);
+void DosFlushBuffers() {
+  // Nothing waits past a close (DosCloseFile syncs); what open handles wrote goes out now.
+  for (uint16_t handle = FirstFileHandle; handle < HandleCount; ++handle)
+    if (files[handle].used && !files[handle].device && files[handle].written)
+      HostSync(files[handle].fd);
+}
+
+uint16_t DeleteDosFile(const DosLocation& location) {
+  if (location.isDevice || location.name.empty() || location.ambiguous)
+    return DosErrorAccessDenied;
+  if (!location.exists) return DosErrorFileNotFound;
+  if (!S_ISREG(location.status.st_mode) || !Writable(location.status)) return DosErrorAccessDenied;
+  uint16_t error = LockFoldersOf(location);
+  if (error != DosErrorNone) return error;
+  if (HostRemove(location.file) != 0) return DosErrorOf(errno);
+  NoteChange();
+  if (HostSyncFolder(location.file.Parent()) != 0) return DosErrorOf(errno);
   return DosErrorNone;
 }
 
@@ -302,9 +437,7 @@ uint16_t DosDeleteFile(const char* path) {
   DosLocation location;
   uint16_t error = LocateDosPath(path, &location);
   if (error != DosErrorNone) return error;
-  if (location.isDevice || location.name.empty()) return DosErrorAccessDenied;
-  if (!location.exists) return DosErrorFileNotFound;
-  return DeleteHostFile(location.hostPath, location.status);
+  return DeleteDosFile(location);
 }
 
 uint8_t DosGetCurrentDrive() { return static_cast<uint8_t>(CurrentDriveLetter() - 'A'); }
@@ -338,7 +471,13 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   uint16_t error = LocateDosPath(path, &location);
   if (error != DosErrorNone) return error;
   if (location.isDevice) return DosErrorNone;
+  // An ambiguous name is there but cannot be used, which a check can tell from a missing one.
+  if (location.ambiguous) return DosErrorAccessDenied;
   if (!location.exists) return DosErrorFileNotFound;
+  if (!location.name.empty()) {
+    error = LockFoldersOf(location);
+    if (error != DosErrorNone) return error;
+  }
   if (location.isDirectory)
     *attributes = DirectoryAttribute;
   else if (!Writable(location.status))
@@ -346,18 +485,54 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   return DosErrorNone;
 }
 
+uint16_t DosCarryFileAttributes(const char* from, const char* to) {
+  DosLocation source, target;
+  uint16_t error = LocateDosPath(from, &source);
+  if (error == DosErrorNone) error = LocateDosPath(to, &target);
+  if (error != DosErrorNone) return error;
+  if (source.isDevice || target.isDevice) return DosErrorAccessDenied;
+  if (!source.exists || !target.exists) return DosErrorFileNotFound;
+  if (!S_ISREG(target.status.st_mode)) return DosErrorAccessDenied;
+  error = LockFoldersOf(source);
+  if (error == DosErrorNone) error = LockFoldersOf(target);
+  if (error != DosErrorNone) return error;
+  int fd = HostOpen(target.file, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return DosErrorOf(errno);
+  bool done = CarryStatus(fd, source.status);
+  int failure = errno;
+  if (HostClose(fd) != 0 && done) {
+    done = false;
+    failure = errno;
+  }
+  if (!done) return DosErrorOf(failure);
+  NoteChange();
+  return DosErrorNone;
+}
+
+// The file moves by its name: a link is renamed as a link. Onto a name that is a link inside
+// the drive whose file was deleted, the file goes where the link points, and the link stays.
 uint16_t DosRenameFile(const char* oldName, const char* newName) {
   DosLocation from, to;
   uint16_t error = LocateDosPath(oldName, &from);
   if (error != DosErrorNone) return error;
-  if (from.isDevice || from.name.empty()) return DosErrorAccessDenied;
+  if (from.isDevice || from.name.empty() || from.ambiguous) return DosErrorAccessDenied;
   if (!from.exists) return DosErrorFileNotFound;
   error = LocateDosPath(newName, &to);
   if (error != DosErrorNone) return error;
   if (to.drive != from.drive) return DosErrorNotSameDevice;
-  if (to.isDevice || to.name.empty() || to.exists) return DosErrorAccessDenied;
+  if (to.isDevice || to.name.empty() || to.exists || to.ambiguous || to.leaves)
+    return DosErrorAccessDenied;
   // A folder may be renamed where it stands, never moved.
-  if (from.isDirectory && to.hostFolder != from.hostFolder) return DosErrorAccessDenied;
-  if (HostRename(from.hostPath, to.hostPath, true) != 0) return DosErrorOf(errno);
-  return DosErrorNone;
+  if (from.isDirectory && to.entry.Parent().Path() != from.entry.Parent().Path())
+    return DosErrorAccessDenied;
+  const HostPlace& destination = to.linked ? to.file : to.entry;
+  error = LockFoldersOf(from);
+  if (error == DosErrorNone) error = LockFoldersOf(to);
+  if (error != DosErrorNone) return error;
+  if (HostRename(from.entry, destination, true) != 0) return DosErrorOf(errno);
+  NoteChange();
+  bool synced = HostSyncFolder(destination.Parent()) == 0;
+  if (synced && from.entry.Parent().Path() != destination.Parent().Path())
+    synced = HostSyncFolder(from.entry.Parent()) == 0;
+  return synced ? DosErrorNone : DosErrorOf(errno);
 }

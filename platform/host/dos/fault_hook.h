@@ -16,6 +16,8 @@ enum class HostOperation : uint8_t {
   Rename,
   Remove,
   ChangeMode,
+  ChangeOwner,
+  Lock,  // an advisory lock on an open file or folder
 };
 
 // Asked before operation number (counting from 1 since the start of the process) runs.

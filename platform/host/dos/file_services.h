@@ -1,9 +1,8 @@
 #pragma once
 // File services beyond the ones the core uses, for the command interpreter.
 #include <stdint.h>
-#include <sys/stat.h>
 
-#include <string>
+#include "platform/host/dos/dos_path.h"
 
 enum class DosAccess : uint8_t { Read, Write, ReadWrite };
 
@@ -12,7 +11,8 @@ uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle)
 // Closes a handle whose file must not stay: the file is removed, or, for a running
 // program's working copy, the copy is dropped and the program file stays as it was.
 uint16_t DosDiscardFile(uint16_t handle);
-// 41h: delete a file; 5 for a read-only file, a folder or a device.
+// 41h: delete a file; 5 for a read-only file, a folder, a device or an ambiguous name.
 uint16_t DosDeleteFile(const char* path);
-// The delete of 41h on a file already found, status being its stat.
-uint16_t DeleteHostFile(const std::string& hostPath, const struct stat& status);
+// The delete of 41h on a file already found. A link inside the drive stays: the file it
+// names is deleted, so that a rename onto the link's name puts a file where it points.
+uint16_t DeleteDosFile(const DosLocation& location);

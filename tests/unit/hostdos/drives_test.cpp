@@ -39,10 +39,10 @@ TEST_F(Drives, ResolvesWithinTheDriveRegardlessOfCase) {
       {"C:\\WINDOWS\\..\\..\\..\\FILE.TXT", 0, "c/file.txt"},
       {"C:\\WINDOWS\\.\\SYSTEM\\..\\WIN.INI", 0, "c/Windows/win.ini"},
       {"C:..", 0, "c"},
-      // The exact name first; among names equal but for case, always the same one.
-      {"C:\\DUP\\readme.txt", 0, "c/dup/readme.txt"},
-      {"C:\\DUP\\README.TXT", 0, "c/dup/README.TXT"},
-      {"C:\\DUP\\ReadMe.Txt", 0, "c/dup/README.TXT"},
+      // Two host names that DOS cannot tell apart: neither, however the name is written.
+      {"C:\\DUP\\readme.txt", 5, ""},
+      {"C:\\DUP\\README.TXT", 5, ""},
+      {"C:\\DUP\\ReadMe.Txt", 5, ""},
       {"C:\\NOWHERE\\WIN.INI", 3, ""},
       {"C:\\FILE.TXT\\X", 3, ""},
       {"C:\\WINDOWS\\WIN.INI\\", 3, ""},

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/dos_services.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/fault_hook.h"
+#include "platform/host/dos/run_locks.h"
 
 namespace {
 
@@ -152,7 +154,7 @@ TEST_F(FileServices, FifteenHandlesFromFiveUpwards) {
   char byte;
   uint16_t count;
   uint32_t position;
-  for (uint16_t bad : {uint16_t(0), uint16_t(4), uint16_t(20), uint16_t(999), freed}) {
+  for (uint16_t bad : {uint16_t(20), uint16_t(999), freed}) {
     EXPECT_EQ(DosCloseFile(bad), 6) << bad;
     EXPECT_EQ(DosReadFile(bad, &byte, 1, &count), 6) << bad;
     EXPECT_EQ(DosWriteFile(bad, &byte, 1, &count), 6) << bad;
@@ -284,14 +286,12 @@ int PretendBusy(HostOperation operation, uint32_t, const char* hostPath) {
 
 TEST_F(FileServices, BusyFileIsReplacedWholeOrNotAtAll) {
   struct Case {
-    bool create, failRename;
+    bool failRename;
     uint16_t closeError;
     const char* content;
   } cases[] = {
-      {false, false, 0, "ORIGINAL changed"},
-      {false, true, 5, "ORIGINAL content"},
-      {true, false, 0, "new"},
-      {true, true, 5, "ORIGINAL content"},
+      {false, 0, "ORIGINAL changed"},
+      {true, 5, "ORIGINAL content"},
   };
   for (const Case& c : cases) {
     Reset("c");
@@ -301,20 +301,71 @@ TEST_F(FileServices, BusyFileIsReplacedWholeOrNotAtAll) {
     SetHostFaultHook(PretendBusy);
     uint16_t handle;
     uint32_t position;
-    ASSERT_EQ(
-        c.create ? DosCreateFile("C:\\PROG.EXE", &handle) : DosOpenFile("C:\\PROG.EXE", &handle),
-        0);
+    ASSERT_EQ(DosOpenFile("C:\\PROG.EXE", &handle), 0);
     EXPECT_TRUE(busyPath.empty()) << "the host was asked to open it";
-    if (!c.create) {
-      EXPECT_EQ(DosMoveFilePointer(handle, 0, 9, &position), 0);
-    }
-    EXPECT_EQ(WriteText(handle, c.create ? "new" : "changed"), 0);
+    EXPECT_EQ(DosMoveFilePointer(handle, 0, 9, &position), 0);
+    EXPECT_EQ(WriteText(handle, "changed"), 0);
     EXPECT_EQ(DosCloseFile(handle), c.closeError);
     SetHostFaultHook(nullptr);
-    EXPECT_EQ(Read("c/prog.exe"), c.content) << c.create << c.failRename;
+    EXPECT_EQ(Read("c/prog.exe"), c.content) << c.failRename;
     EXPECT_EQ(ModeOf(Host("c/prog.exe")), 0750u);
     EXPECT_EQ(Listing("c"), (Names{"prog.exe"}));
   }
+
+}
+
+// Whether another process could take the lock of the file at path now.
+bool LockFreeFor(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(path.c_str(), O_RDONLY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileServices, TheProgramFileStaysLockedWhenItsCopyTakesItsPlace) {
+  std::error_code error;
+  std::filesystem::copy_file("/bin/sleep", Host("c/sleeper"), error);
+  ASSERT_FALSE(error) << error.message();
+  RunningProgram program(Host("c/sleeper"));
+  if (!program.Busy()) GTEST_SKIP() << "this host lets running programs be written";
+  std::string message;
+  ASSERT_TRUE(TakeProgramLock(Host("c"), "sleeper", &message)) << message;
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper")));
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper")));
+  uint16_t handle;
+  ASSERT_EQ(DosOpenFile("C:\\SLEEPER", &handle), 0);
+  EXPECT_EQ(WriteText(handle, "Z"), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(Read("c/sleeper")[0], 'Z') << "rewritten through its copy";
+  EXPECT_FALSE(LockFreeFor(Host("c/sleeper"))) << "the new file is held as the old one was";
+}
+
+TEST_F(FileServices, CreateOverARunningProgramMakesANewFileAndLeavesTheOldOneAlone) {
+  std::error_code error;
+  std::filesystem::copy_file("/bin/sleep", Host("c/sleeper"), error);
+  ASSERT_FALSE(error) << error.message();
+  ASSERT_EQ(chmod(Host("c/sleeper").c_str(), 0750), 0);
+  const std::string before = Read("c/sleeper");
+  RunningProgram program(Host("c/sleeper"));
+  if (!program.Busy()) GTEST_SKIP() << "this host lets running programs be written";
+  int old = open(Host("c/sleeper").c_str(), O_RDONLY);
+  ASSERT_GE(old, 0);
+  uint16_t handle;
+  ASSERT_EQ(DosCreateFile("C:\\SLEEPER", &handle), 0);
+  EXPECT_EQ(WriteText(handle, "new"), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(Read("c/sleeper"), "new");
+  EXPECT_EQ(ModeOf(Host("c/sleeper")), 0750u) << "the mode goes on to the new file";
+  std::string kept(before.size(), '\0');
+  EXPECT_EQ(pread(old, kept.data(), kept.size(), 0), static_cast<ssize_t>(before.size()));
+  EXPECT_EQ(kept, before) << "the old file was not written through";
+  close(old);
+  EXPECT_EQ(Listing("c"), (Names{"sleeper"}));
+  EXPECT_TRUE(program.StillRunning());
 }
 
 uint32_t failAt;

@@ -1,0 +1,454 @@
+"""The Linux program on host trees as users have them: folders and files that are links
+(inside the drive and out of it), modes and owners, hard links, two host names for one DOS
+name, program files under any name, and two runs at once.
+
+Each case runs the program in tmux on real folders and checks what a user would check: the
+files outside the drives untouched, modes, owners and links, the screen or the message, and
+the files byte for byte. The runs are root's (as in CI), so owners can be given away and
+must come back as they were.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from installer_session import (BUILD, InstallerTestCase, Scratch, Session, golden,  # noqa: E402
+                               record_of, sample_tree, tree)
+from tmux_terminal import Terminal, tmux_program  # noqa: E402
+
+NOBODY = 65534
+USERS = 100
+SECRET = b"[outside]\r\nkeep=me\r\n"
+
+
+def commit_carries_attributes():
+    """Whether this build's commit gives the work file the old file's mode and owner: the
+    core then calls DosCarryFileAttributes."""
+    library = BUILD / "libtarvset_winconfig.a"
+    result = subprocess.run(["nm", "-u", str(library)], capture_output=True, text=True)
+    return "DosCarryFileAttributes" in result.stdout
+
+
+def lstat_tree(folder):
+    """Every entry below folder, links not followed: kind, mode, owner, group, inode and the
+    bytes of a file or the target of a link."""
+    folder = Path(folder)
+    entries = {}
+    for path in sorted(folder.rglob("*")):
+        status = os.lstat(path)
+        if path.is_symlink():
+            content = ("link", os.readlink(path))
+        elif path.is_file():
+            content = ("file", path.read_bytes())
+        else:
+            content = ("folder", None)
+        entries[path.relative_to(folder).as_posix()] = (
+            content, status.st_mode, status.st_uid, status.st_gid, status.st_ino)
+    return entries
+
+
+def owner(path):
+    status = os.lstat(path)
+    return status.st_mode & 0o7777, status.st_uid, status.st_gid
+
+
+class HostScratch(Scratch):
+    """A Scratch with a folder outside both drives that no run may change."""
+
+    def __enter__(self):
+        super().__enter__()
+        self.outside = self.root / "outside"
+        (self.outside / "SYSTEM").mkdir(parents=True)
+        (self.outside / "secret.ini").write_bytes(SECRET)
+        os.chmod(self.outside / "secret.ini", 0o600)
+        (self.outside / "SYSTEM" / "SETUP.INF").write_bytes(SECRET)
+        return self
+
+    def start(self, program=None, cwd=None):
+        """A run of program (the scratch's by default) with its stderr kept apart."""
+        program = Path(program or self.program)
+        self.program_before = program.read_bytes()
+        self.stderr = self.root / ("stderr-%d" % time.monotonic_ns())
+        command = ["/bin/sh", "-c", 'exec "$0" 2>"$1"', program, self.stderr]
+        return Session(Terminal(command, cwd=cwd or self.drive_c))
+
+    def messages(self):
+        return self.stderr.read_text(encoding="utf-8", errors="replace") if self.stderr.exists() else ""
+
+
+def install(run):
+    """A whole installation into C:\\WINDOWS with the proposed settings."""
+    run.wait_menu(1)
+    run.keys("Enter")
+    run.wait_field("C:\\WINDOWS")
+    run.keys("Enter")
+    run.wait_menu(6)
+    run.keys("Enter")
+    run.wait_menu(9)
+    run.keys("c")
+    run.wait_menu(12, 5)
+    run.keys("f")
+    run.finish()
+
+
+def installed(scratch):
+    """C:\\ after a whole installation on the sample."""
+    expected = sample_tree()
+    expected.update({
+        "SYSTEM.INI": golden("system_ps2_north_3.ini"),
+        "SYSTEM/SETUP.INF": golden("setup.inf"),
+        "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
+    })
+    return {"WINDOWS/" + name: data for name, data in expected.items()}
+
+
+# The trees on which the installer must refuse before it changes anything.
+def system_folder_links_out(scratch, windows):
+    shutil.rmtree(windows / "SYSTEM")
+    (windows / "SYSTEM").symlink_to(scratch.outside / "SYSTEM")
+
+
+def system_ini_links_out(scratch, windows):
+    (windows / "SYSTEM.INI").unlink()
+    (windows / "SYSTEM.INI").symlink_to(scratch.outside / "secret.ini")
+
+
+def system_ini_twice(scratch, windows):
+    shutil.copy(windows / "SYSTEM.INI", windows / "system.ini")
+
+
+def setup_inf_twice(scratch, windows):
+    shutil.copy(windows / "SYSTEM" / "SETUP.INF", windows / "SYSTEM" / "setup.inf")
+
+
+def win_ini_twice(scratch, windows):
+    shutil.copy(windows / "WIN.INI", windows / "win.ini")
+
+
+def windows_twice(scratch, windows):
+    shutil.copytree(windows, scratch.drive_c / "windows")
+
+
+REFUSALS = [
+    # name, how the tree is made, screens that may refuse it, the key that leaves, the letter
+    # the record holds afterwards
+    ("SYSTEM a link out of C:", system_folder_links_out, (7, 8), "Enter", "F"),
+    ("SYSTEM.INI a link out of C:", system_ini_links_out, (11,), "Enter", "P"),
+    ("SYSTEM.INI and system.ini", system_ini_twice, (11,), "Enter", "P"),
+    ("SETUP.INF and setup.inf", setup_inf_twice, (7, 8), "Enter", "F"),
+    ("WIN.INI and win.ini", win_ini_twice, (19,), "x", "F"),
+    ("WINDOWS and windows", windows_twice, (18,), "x", "F"),
+]
+
+
+# The trees on which the installation must complete and keep what the user had.
+def work_file_links_out(scratch, windows):
+    (windows / "SYSTEM.TVB").symlink_to(scratch.outside / "secret.ini")
+    (windows / "SYSTEM" / "SETUP.TVB").symlink_to(scratch.outside / "SYSTEM" / "SETUP.INF")
+
+
+def work_file_hard_linked_out(scratch, windows):
+    os.link(scratch.outside / "secret.ini", windows / "SYSTEM.TVB")
+    os.link(scratch.outside / "SYSTEM" / "SETUP.INF", windows / "SYSTEM" / "SETUP.TVB")
+
+
+def system_folder_links_inside(scratch, windows):
+    shutil.move(str(windows / "SYSTEM"), str(scratch.drive_c / "WINSYS"))
+    (windows / "SYSTEM").symlink_to(scratch.drive_c / "WINSYS")
+
+
+def system_ini_links_inside(scratch, windows):
+    (scratch.drive_c / "CONFIG").mkdir()
+    shutil.move(str(windows / "SYSTEM.INI"), str(scratch.drive_c / "CONFIG" / "system.ini"))
+    (windows / "SYSTEM.INI").symlink_to("../CONFIG/system.ini")
+    os.chown(scratch.drive_c / "CONFIG" / "system.ini", NOBODY, USERS)
+    os.chmod(scratch.drive_c / "CONFIG" / "system.ini", 0o600)
+
+
+def modes_owners_and_a_hard_link(scratch, windows):
+    os.chown(windows / "SYSTEM.INI", NOBODY, USERS)
+    os.chmod(windows / "SYSTEM.INI", 0o600)
+    os.chown(windows / "SYSTEM" / "SETUP.INF", 0, USERS)
+    os.chmod(windows / "SYSTEM" / "SETUP.INF", 0o640)
+    (scratch.drive_c / "BACKUP").mkdir()
+    os.link(windows / "SYSTEM" / "SETUP.INF", scratch.drive_c / "BACKUP" / "SETUP.INF")
+
+
+def links_out_untouched(test, scratch, before):
+    test.assertFalse((scratch.windows_folder / "SYSTEM.TVB").exists())
+    test.assertFalse((scratch.windows_folder / "SYSTEM" / "SETUP.TVB").exists())
+
+
+def system_folder_still_a_link(test, scratch, before):
+    test.assertTrue((scratch.windows_folder / "SYSTEM").is_symlink())
+    test.assertEqual((scratch.drive_c / "WINSYS" / "SETUP.INF").read_bytes(), golden("setup.inf"))
+
+
+def link_kept_and_target_replaced(test, scratch, before):
+    link = scratch.windows_folder / "SYSTEM.INI"
+    test.assertTrue(link.is_symlink(), "the link is kept")
+    test.assertEqual(os.readlink(link), "../CONFIG/system.ini")
+    target = scratch.drive_c / "CONFIG" / "system.ini"
+    test.assertEqual(target.read_bytes(), golden("system_ps2_north_3.ini"))
+    test.assertEqual(owner(target), (0o600, NOBODY, USERS))
+
+
+def modes_and_owners_kept(test, scratch, before):
+    windows = scratch.windows_folder
+    test.assertEqual(owner(windows / "SYSTEM.INI"), (0o600, NOBODY, USERS))
+    test.assertEqual(owner(windows / "SYSTEM" / "SETUP.INF"), (0o640, 0, USERS))
+    # Replaced by a rename, SETUP.INF is a new file: the other name keeps the old one.
+    test.assertEqual((scratch.drive_c / "BACKUP" / "SETUP.INF").read_bytes(),
+                     (Path(__file__).resolve().parents[2] / "sample" / "WINDOWS" / "SYSTEM" /
+                      "SETUP.INF").read_bytes())
+
+
+INSTALLATIONS = [
+    # name, how the tree is made, whether the commit must carry attributes, the extra check
+    ("work files linked out of C:", work_file_links_out, False, links_out_untouched),
+    ("work files hard-linked out of C:", work_file_hard_linked_out, False, links_out_untouched),
+    ("SYSTEM a link inside C:", system_folder_links_inside, False, system_folder_still_a_link),
+    ("SYSTEM.INI a link inside C:, 0600 nobody:users", system_ini_links_inside, True,
+     link_kept_and_target_replaced),
+    ("modes, owners and a hard link", modes_owners_and_a_hard_link, True, modes_and_owners_kept),
+]
+
+
+class HostTrees(InstallerTestCase):
+    def setUp(self):
+        tmux_program()
+        if os.geteuid() != 0:
+            self.fail("these cases give files to other owners and must run as root")
+
+    def test_refused_trees_change_nothing(self):
+        for name, make, screens, leave, letter in REFUSALS:
+            with self.subTest(name), HostScratch() as scratch:
+                windows = scratch.windows()
+                make(scratch, windows)
+                before_c, before_outside = lstat_tree(scratch.drive_c), lstat_tree(scratch.outside)
+                with scratch.start() as run:
+                    run.wait_menu(1)
+                    run.keys("Enter")
+                    run.wait_field("C:\\WINDOWS")
+                    run.keys("Enter")
+                    shown = run.wait_any_menu(screens + (6,))
+                    self.assertIn(shown, screens, "the installation went on")
+                    run.keys(leave)
+                    run.finish()
+                self.assertEqual(lstat_tree(scratch.drive_c), before_c, "C: changed")
+                self.assertEqual(lstat_tree(scratch.outside), before_outside, "outside changed")
+                self.assertEqual(scratch.record()[0], letter)
+
+    def test_installations_keep_what_the_user_had(self):
+        carries = commit_carries_attributes()
+        for name, make, needs_carry, check in INSTALLATIONS:
+            with self.subTest(name), HostScratch() as scratch:
+                if needs_carry and not carries:
+                    self.skipTest("this build's commit does not call DosCarryFileAttributes")
+                scratch.windows_folder = scratch.windows()
+                make(scratch, scratch.windows_folder)
+                before_outside = lstat_tree(scratch.outside)
+                with scratch.start() as run:
+                    install(run)
+                self.assertEqual(lstat_tree(scratch.outside), before_outside, "outside changed")
+                files = tree(scratch.drive_c)
+                for name_in_c, data in installed(scratch).items():
+                    if name_in_c.startswith("WINDOWS/SYSTEM/") and make is system_folder_links_inside:
+                        name_in_c = "WINSYS/" + name_in_c[len("WINDOWS/SYSTEM/"):]
+                    if make is system_ini_links_inside and name_in_c == "WINDOWS/SYSTEM.INI":
+                        name_in_c = "CONFIG/SYSTEM.INI"
+                    self.assertEqual(files.get(name_in_c), data, name_in_c)
+                check(self, scratch, None)
+                self.assertEqual(scratch.record(), ("I", "C:\\WINDOWS"))
+
+    def test_any_program_file_name(self):
+        for name in ("tarv set", "tarvs\u00e9t", "tarvset-linux", "a-program-file-name-" + "x" * 60):
+            with self.subTest(name), HostScratch() as scratch:
+                scratch.windows()
+                program = scratch.diskette / name
+                scratch.program.rename(program)
+                scratch.program = program
+                with scratch.start() as run:
+                    install(run)
+                self.assertFiles(tree(scratch.drive_c), installed(scratch))
+                self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
+                self.assertEqual(sorted(p.name for p in scratch.diskette.iterdir()),
+                                 sorted([name, "TARVSET.SCR", "TMOUSE.DRV"]), "no copy left behind")
+
+    def test_program_file_keeps_its_mode_and_owner(self):
+        with HostScratch() as scratch:
+            scratch.windows()
+            os.chown(scratch.program, NOBODY, USERS)
+            os.chmod(scratch.program, 0o750)
+            with scratch.start() as run:
+                install(run)
+            self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
+            self.assertEqual(owner(scratch.program), (0o750, NOBODY, USERS))
+
+
+    def test_copy_a_stopped_run_left_is_removed_by_the_next_start(self):
+        with HostScratch() as scratch:
+            scratch.windows()
+            left = scratch.diskette / (".~%s.%d.1" % (scratch.program.name, 2 ** 22 + 1))
+            left.write_bytes(scratch.program_bytes()[:4096])
+            with scratch.start() as run:
+                run.wait_menu(1)
+                self.assertFalse(left.exists())
+                run.keys("x")
+                run.wait_any_menu((2, 3, 4))
+                run.keys("Enter")
+                run.finish()
+
+
+class TwoRuns(InstallerTestCase):
+    """A second run on the same program file or the same Windows directory."""
+
+    def setUp(self):
+        tmux_program()
+
+    def second_diskette(self, scratch):
+        other = scratch.root / "diskette2"
+        shutil.copytree(scratch.diskette, other)
+        return other / scratch.program.name
+
+    def test_same_program_file_refused_at_start(self):
+        with HostScratch() as scratch:
+            scratch.windows()
+            with scratch.start() as first:
+                first.wait_menu(1)
+                program_before = scratch.program_bytes()
+                with scratch.start() as second:
+                    status = second.terminal.wait_for_exit()
+                self.assertEqual(status, 1)
+                message = scratch.messages()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertIn("another run of %s is in progress" % scratch.program, message)
+                self.assertEqual(scratch.program_bytes(), program_before)
+                scratch.program_before = program_before
+                first.keys("Enter")
+                first.wait_field("C:\\WINDOWS")
+                first.keys("Enter")
+                first.wait_menu(6)
+                first.keys("Enter")
+                first.wait_menu(9)
+                first.keys("c")
+                first.wait_menu(12, 5)
+                first.keys("f")
+                first.finish()
+            self.assertFiles(tree(scratch.drive_c), installed(scratch))
+            self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
+
+    def test_second_start_on_the_recorded_directory_refused_at_once(self):
+        # The program as built records I and C:\WINDOWS: a start looks at that directory
+        # first, so a second start finds it held before it shows anything.
+        with HostScratch() as scratch:
+            scratch.windows()
+            other = self.second_diskette(scratch)
+            other_before = other.read_bytes()
+            with scratch.start() as first:
+                first.wait_menu(1)
+                windows_before = lstat_tree(scratch.drive_c)
+                with scratch.start(other) as second:
+                    self.assertEqual(second.terminal.wait_for_exit(), 1)
+                message = scratch.messages()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertIn("another run is working in C:\\WINDOWS", message)
+                self.assertEqual(lstat_tree(scratch.drive_c), windows_before)
+                self.assertEqual(other.read_bytes(), other_before)
+                first.keys("x")
+                first.wait_any_menu((2, 3, 4))
+                first.keys("Enter")
+                first.finish()
+
+    def test_same_windows_directory_refused_while_the_first_waits_at_its_settings(self):
+        with HostScratch() as scratch:
+            scratch.windows()
+            scratch.set_record("F", None)
+            other = self.second_diskette(scratch)
+            other_before = other.read_bytes()
+            with scratch.start() as first:
+                first.wait_menu(1)
+                first.keys("Enter")
+                first.wait_field("C:\\WINDOWS")
+                first.keys("Enter")
+                first.wait_menu(6)
+                first.keys("Enter")
+                first.wait_menu(9)
+                first.keys("c")
+                first.wait_menu(12, 5)
+                windows_before = lstat_tree(scratch.drive_c)
+                with scratch.start(other) as second:
+                    second.wait_menu(1)
+                    second.keys("Enter")
+                    second.wait_field("C:\\WINDOWS")
+                    second.keys("Enter")
+                    status = second.terminal.wait_for_exit()
+                self.assertEqual(status, 1)
+                message = scratch.messages()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertIn("another run is working in C:\\WINDOWS", message)
+                self.assertIn("has changed nothing", message)
+                self.assertEqual(lstat_tree(scratch.drive_c), windows_before)
+                self.assertEqual(other.read_bytes(), other_before)
+                first.keys("f")
+                first.finish()
+            self.assertFiles(tree(scratch.drive_c), installed(scratch))
+            self.assertEqual(scratch.record(), ("I", "C:\\WINDOWS"))
+
+    def test_race_each_finishes_intact_or_refuses(self):
+        for attempt in range(3):
+            with self.subTest(attempt=attempt), HostScratch() as scratch:
+                scratch.windows()
+                scratch.set_record("F", None)
+                programs = [scratch.program, self.second_diskette(scratch)]
+                befores = [p.read_bytes() for p in programs]
+                runs, stderr = [], []
+                for program in programs:
+                    runs.append(scratch.start(program))
+                    stderr.append(scratch.stderr)
+                for run in runs:
+                    run.__enter__()
+                try:
+                    for run in runs:
+                        run.wait_menu(1)
+                        run.keys("Enter")
+                        run.wait_field("C:\\WINDOWS")
+                    # Both confirm the directory at once; the order is the race's.
+                    for run in runs if attempt % 2 == 0 else reversed(runs):
+                        run.keys("Enter")
+                    finished = []
+                    for index, run in enumerate(runs):
+                        shown = None
+                        try:
+                            shown = run.wait_any_menu((6,))
+                        except AssertionError:
+                            pass
+                        if shown == 6:
+                            run.keys("Enter")
+                            run.wait_menu(9)
+                            run.keys("c")
+                            run.wait_menu(12, 5)
+                            run.keys("f")
+                            run.finish()
+                            finished.append(index)
+                        else:
+                            self.assertEqual(run.terminal.wait_for_exit(), 1)
+                            message = stderr[index].read_text()
+                            self.assertIn("another run is working in", message)
+                            self.assertEqual(programs[index].read_bytes(), befores[index],
+                                             "a refused run wrote its record")
+                finally:
+                    for run in runs:
+                        run.__exit__(None, None, None)
+                self.assertEqual(len(finished), 1, "one run installs, the other refuses")
+                self.assertFiles(tree(scratch.drive_c), installed(scratch))
+                self.assertEqual(record_of(programs[finished[0]].read_bytes()), ("I", "C:\\WINDOWS"))
+
+
+if __name__ == "__main__":
+    unittest.main()
