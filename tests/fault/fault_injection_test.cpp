@@ -296,6 +296,8 @@ using Tree = std::map<std::string, std::string>;
 class FaultInjection : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The power cuts here are the process stopping; a real page cache is for other tests.
+    SetHostSyncToDisk(false);
     injection = Injection();
     root = fs::temp_directory_path() / ("tarvset-fault-" + std::to_string(getpid()));
     fs::remove_all(root);

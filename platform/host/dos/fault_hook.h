@@ -29,3 +29,7 @@ using HostFaultHook = int (*)(HostOperation operation, uint32_t number, const ch
 void SetHostFaultHook(HostFaultHook hook);
 // Operations counted so far, failed ones included.
 uint32_t HostOperationCount();
+
+// FALSE: syncs are counted and offered to the hook as ever, but do not wait for the disk.
+// For tests that stop runs by other means than a power cut and make thousands of them.
+void SetHostSyncToDisk(bool toDisk);

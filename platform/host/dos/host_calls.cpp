@@ -105,14 +105,21 @@ int HostTruncate(int fd, off_t length) {
   return ftruncate(fd, length);
 }
 
+namespace {
+bool syncToDisk = true;
+}
+
+void SetHostSyncToDisk(bool toDisk) { syncToDisk = toDisk; }
+
 int HostSync(int fd) {
   if (!MayRun(HostOperation::Sync, nullptr)) return -1;
-  return fsync(fd);
+  return syncToDisk ? fsync(fd) : 0;
 }
 
 int HostSyncFolder(const HostPlace& folder) {
   std::string path = folder.Path();
   if (!MayRun(HostOperation::Sync, path.c_str())) return -1;
+  if (!syncToDisk) return 0;
   int parent = OpenFolderOf(folder);
   if (parent < 0) return -1;
   int fd = folder.IsRoot() ? open(folder.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
