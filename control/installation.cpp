@@ -155,7 +155,8 @@ void InstallDriver() {
   }
 
   ShowProgress(column, 14, "Creating [TARVMOUSE] keyword..");
-  const bool sectionCreated = CreateSettingsSection(windowsDir);
+  SetDefaultSettings(settings);
+  const bool sectionCreated = CreateSettingsSection(windowsDir, settings);
   WriteString("Done");
   if (sectionCreated) {
     CommitWorkFiles(windowsDir, false);
@@ -165,6 +166,5 @@ void InstallDriver() {
   installState = Installed;
   SelectFromMenu(9, 1);
 
-  SetDefaultSettings(settings);
   SettingsMenu();
 }

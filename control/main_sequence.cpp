@@ -70,9 +70,6 @@ void RunRecordedState() {
         MainMenu();
       } else {
         ReadSettings(windowsDir, settings);
-        if (CreateSettingsSection(windowsDir)) {
-          CommitWorkFiles(windowsDir, false);
-        }
         SettingsMenu();
       }
       break;

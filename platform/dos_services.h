@@ -6,6 +6,8 @@
 
 // 3D02h: open an existing file for reading and writing.
 uint16_t DosOpenFile(const char* path, uint16_t* handle);
+// 3D00h: open an existing file for reading only.
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle);
 // 3Ch: create a file with normal attributes, or truncate an existing one.
 uint16_t DosCreateFile(const char* path, uint16_t* handle);
 // 3Fh: read up to count bytes; *transferred is 0 at the end of the file.
@@ -28,6 +30,12 @@ uint16_t DosChangeDirectory(const char* path);
 uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes);
 // 56h: rename a file (same drive).
 uint16_t DosRenameFile(const char* oldName, const char* newName);
+// 4300h on from, then 4301h on to: to gets from's attributes. On the host it also gets
+// from's mode, owner and group (as far as the running user may set them). Called by the
+// commit just before the old file is deleted.
+uint16_t DosCarryFileAttributes(const char* from, const char* to);
+// 0Dh disk reset: DOS writes its buffers out (write-behind caches honour it).
+void DosFlushBuffers();
 
 // The parameter block of 4B00h with near addresses; the platform turns them into the
 // far pointers DOS expects.

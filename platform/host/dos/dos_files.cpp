@@ -169,6 +169,12 @@ uint16_t DosOpenFile(const char* path, uint16_t* handle) {
   return DosOpenWithAccess(path, DosAccess::ReadWrite, handle);
 }
 
+// A minimal 3D00h so that the core links on this branch; the personality's own version,
+// from its owner's branch, takes its place when the branches meet.
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle) {
+  return DosOpenWithAccess(path, DosAccess::Read, handle);
+}
+
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
   uint16_t free = FreeHandle();
   if (free == 0) return DosErrorTooManyOpenFiles;
@@ -361,3 +367,27 @@ uint16_t DosRenameFile(const char* oldName, const char* newName) {
   if (HostRename(from.hostPath, to.hostPath, true) != 0) return DosErrorOf(errno);
   return DosErrorNone;
 }
+
+// Minimal versions of 4300h/4301h carried over and of 0Dh, so that the core links on this
+// branch; the personality's own versions, from its owner's branch, take their place when
+// the branches meet. The read-only attribute is the owner's write bit, so the mode is what
+// carries it.
+uint16_t DosCarryFileAttributes(const char* from, const char* to) {
+  DosLocation source, target;
+  uint16_t error = LocateDosPath(from, &source);
+  if (error != DosErrorNone) return error;
+  if (!source.exists) return DosErrorFileNotFound;
+  error = LocateDosPath(to, &target);
+  if (error != DosErrorNone) return error;
+  if (!target.exists) return DosErrorFileNotFound;
+  if (source.isDevice || target.isDevice || !S_ISREG(target.status.st_mode)) return DosErrorNone;
+  int fd = HostOpen(target.hostPath, O_RDONLY);
+  if (fd < 0) return DosErrorOf(errno);
+  int changed = HostChangeMode(fd, source.status.st_mode & 07777);
+  int error2 = errno;
+  HostClose(fd);
+  return changed == 0 ? DosErrorNone : DosErrorOf(error2);
+}
+
+// A close already hands the file's bytes to the host, which keeps no buffer of DOS's.
+void DosFlushBuffers() {}
