@@ -208,14 +208,20 @@ bool CopyDriver(const char* windowsDir) {
     return false;
   }
 
+  bool backupMade = false;
   if (!FileOpens(backup) && FileOpens(installed)) {
     RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
               " tmouse.old > nul");
     if (FileExists(installed) && !FileExists(backup)) {
       RenameFile(backup, installed);
     }
+    backupMade = !FileExists(installed);
   }
   if (!CommitWorkFile(windowsDir, DriverFiles)) {
+    // Windows keeps the driver it had: the former one goes back under its name.
+    if (backupMade && !FileExists(installed)) {
+      RenameFile(installed, backup);
+    }
     if (FileExists(work)) {
       DiscardWorkFile(windowsDir, DriverFiles);
     }

@@ -5,7 +5,9 @@
 // that writes come back short at every stage. After every run SYSTEM.INI and
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
 // run writes (or, cut between a delete and its rename, the new one under the work file's
-// name, which the next start must put in its place); the program must have shown a failure screen or finished, and once it said the
+// name, which the next start must put in its place); the driver that was installed must
+// stand, in its old version or the new one (or, cut between its two renames, the new one
+// under its work file's name for the next start); the program must have shown a failure screen or finished, and once it said the
 // installation was completed, the installation must stand; the state record in the program
 // file must be intact.
 #include <errno.h>
@@ -250,6 +252,8 @@ struct Scenario {
   // The program file is being run, as the Linux program's own file is: the DOS personality
   // then rewrites the record in a copy that replaces the file when it is closed.
   bool running = false;
+  // A driver of an earlier version installed in SYSTEM, written over the folder's own.
+  std::string olderDriver = "";
 };
 
 struct Outcome {
@@ -300,6 +304,7 @@ class FaultInjection : public ::testing::Test {
   }
 
   static fs::path ProgramFile() { return root / "A" / "TARVSET"; }
+  static fs::path DriverFile() { return Windows() / "SYSTEM" / "TMOUSE.DRV"; }
 
   // Everything as at a fresh start: the files, the platform, the control's state.
   static void Prepare(const Scenario& scenario) {
@@ -308,6 +313,7 @@ class FaultInjection : public ::testing::Test {
     fs::remove_all(root / "C");
     fs::create_directories(root / "C");
     fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
+    if (!scenario.olderDriver.empty()) WriteFile(DriverFile(), scenario.olderDriver);
     for (const fs::directory_entry& entry : fs::directory_iterator(root / "A"))
       if (entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
     const std::string record = RecordBytes(scenario.letter, "C:\\WINDOWS");
@@ -352,6 +358,7 @@ class FaultInjection : public ::testing::Test {
     iniVersions.insert(ReadFile(Windows() / "SYSTEM.INI"));
     infVersions.insert(ReadFile(Windows() / "SYSTEM" / "SETUP.INF"));
     programBefore = ReadFile(ProgramFile());
+    driverBefore = fs::exists(DriverFile()) ? ReadFile(DriverFile()) : "";
     injection = Injection();
     injection.log = &operations;
     injection.observe = [this] {
@@ -424,6 +431,23 @@ class FaultInjection : public ::testing::Test {
       ++missing;
     }
     return missing == 1;
+  }
+
+  // The driver that was installed stays until the new one stands whole in its place: after
+  // any run SYSTEM\TMOUSE.DRV is the former driver or the new one, or, cut between the
+  // rename of the former one and the rename of the copy, the whole copy stands under its
+  // work file's name (Window), which the next start must put in its place.
+  std::string CheckDriver(bool cut) const {
+    const std::string source = ReadFile(root / "A" / "TMOUSE.DRV");
+    if (fs::exists(DriverFile())) {
+      const std::string now = ReadFile(DriverFile());
+      if (now == source || (!driverBefore.empty() && now == driverBefore)) return "";
+      return "SYSTEM\\TMOUSE.DRV is neither the former driver nor the new one";
+    }
+    if (driverBefore.empty()) return "";
+    const fs::path work = Windows() / "SYSTEM" / "TMOUSE.TVB";
+    if (cut && fs::exists(work) && ReadFile(work) == source) return Window;
+    return "the installed driver is gone";
   }
 
   // A run that ended on its own: through a failure report, or to its end; and once it has
@@ -503,7 +527,9 @@ class FaultInjection : public ::testing::Test {
     if (mode != Mode::Room && mode != Mode::Cut && !report.pointMatched)
       return "the run took another way before the point";
     std::string why = CheckFiles();
-    if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
+    const std::string driver = CheckDriver(cut);
+    if (why.empty() && driver != Window) why = driver;
+    if (cut && ((!why.empty() && CutBetweenDeleteAndRename()) || (why.empty() && driver == Window))) {
       // The next start must finish the commit before it asks anything about the files: the
       // confirmation of an installation, or the settings menu of an installed driver.
       const std::string record = CheckRecord();
@@ -513,6 +539,7 @@ class FaultInjection : public ::testing::Test {
       injection.atMenu = [&](uint16_t screen) {
         if (screen == ConfirmationScreen || screen == SettingsScreen) {
           seen = CheckFiles();
+          if (seen.empty()) seen = CheckDriver(false);
           injection.atMenu = nullptr;
         }
       };
@@ -585,6 +612,7 @@ class FaultInjection : public ::testing::Test {
   std::vector<Operation> operations;
   std::set<std::string> iniVersions, infVersions;
   std::string programBefore;
+  std::string driverBefore;
   size_t largestFile = 0;
 };
 
@@ -602,6 +630,15 @@ TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
   if (!fs::exists("/bin/sleep")) GTEST_SKIP() << "no /bin/sleep to run as the program file";
   Scenario scenario = {"first installation, the program file running",
                        fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F', true};
+  Outcome outcome = Sweep(scenario);
+  EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+// The copy of the new driver fails or stops at every point: the older one stays in place.
+TEST_F(FaultInjection, InstallationOverAnOlderDriver) {
+  Scenario scenario = {"installation over an older driver",
+                       fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", 'F'};
+  scenario.olderDriver = "TMOUSE.DRV 0.9 of Tarvicor+, installed before\r\n" + std::string(700, '\x90');
   Outcome outcome = Sweep(scenario);
   EXPECT_EQ(outcome.held, outcome.tried);
 }
