@@ -208,12 +208,13 @@ bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
   return true;
 }
 
-// Whether a reader stops at a 1Ah or reads on behind it (the DOS convention says the text
-// ends there; a tool that appended to the file with the mark in place put its lines behind
-// it), the bytes behind the mark are carried over unchanged, so that every reader finds
-// them just as before. The passes edit only the text in front of the mark, which every
-// reader sees. The work file still ends with a 1Ah, as every file written as text does,
-// and which tells that it is complete.
+// A 1Ah that is not the last byte: the DOS convention ends the text there, while a tool
+// that appended to the file with the mark in place put its lines behind it, and whether
+// Windows reads on behind the mark we cannot know for every version of it. So nothing here
+// depends on it: the bytes behind the mark are carried over unchanged, and Windows finds
+// them exactly as before, whichever way it reads. The passes edit only the text in front of
+// the mark, which every reader sees. The work file still ends with a 1Ah, as every file
+// written as text does, and which tells that it is complete.
 static void CopyTextTail(FileHandle& input, FileHandle& work) {
   if (!input.endOfFile || PeekFileByte(input) != EndOfText) {
     return;

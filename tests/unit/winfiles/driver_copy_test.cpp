@@ -158,6 +158,26 @@ TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
   }
 }
 
+// The copy is whole, the former driver has become tmouse.old, and then the copy cannot take
+// the driver's name (the ren and DOS's own rename refused): the former driver goes back.
+TEST_F(DriverCopy, ACopyThatCannotTakeTheNameGivesTheFormerDriverBack) {
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+  // The renames after the ren of the copy count as its: refused are that ren and the
+  // rename that follows it; the next one gives the former driver its name back.
+  int refusals = 0;
+  InjectFault([&refusals](HostOperation operation, const std::string& tail) {
+    if (operation != HostOperation::Rename || tail != RenameWork || refusals == 2) return 0;
+    ++refusals;
+    return EACCES;
+  });
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+  InjectFault(nullptr);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
+}
+
 // No copy ran at all: the former driver is still there, but it is not the source.
 TEST_F(DriverCopy, InterpreterThatCannotBeLoadedAnswersFalse) {
   Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
