@@ -7,6 +7,7 @@ it and no part of the copy is left."""
 import os
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -32,6 +33,16 @@ def fill(folder):
         os.close(out)
     size = filler.stat().st_size
     os.truncate(filler, max(0, size - ROOM_LEFT))
+
+
+def unmount(folder):
+    """The program may still be leaving its current directory there: a few tries, then a
+    lazy unmount, which the kernel completes once the folder is no longer in use."""
+    for _ in range(50):
+        if subprocess.run(["umount", str(folder)], capture_output=True).returncode == 0:
+            return
+        time.sleep(0.1)
+    subprocess.run(["umount", "-l", str(folder)], check=True)
 
 
 class FullDisk(InstallerTestCase):
@@ -68,7 +79,7 @@ class FullDisk(InstallerTestCase):
                         run.finish()
                     self.assertFiles(tree(windows), before)
                 finally:
-                    subprocess.run(["umount", str(scratch.drive_c)], check=True)
+                    unmount(scratch.drive_c)
 
 
 if __name__ == "__main__":
