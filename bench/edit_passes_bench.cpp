@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
       {"UpdateBootEntries", "SYSTEM.INI", "SYSTEM.TVB",
        [] { return UpdateBootEntries("C:\\WINDOWS"); }},
       {"CreateSettingsSection", "SYSTEM.INI", "SYSTEM.TVB",
-       [] { return CreateSettingsSection("C:\\WINDOWS"); }},
+       [] { return CreateSettingsSection("C:\\WINDOWS", {SerialCom1, North, 3}); }},
   };
 
   printf("%-22s %9s %10s %10s %7s %12s %12s %12s\n", "pass", "input KB", "pass ms", "cp ms",

@@ -54,10 +54,7 @@ RunOutcome CheckInstallable(const char* windowsDir) {
   }
 }
 
-bool SaveSettings(const MouseSettings& settings) {
-  return CreateSettingsSection(windowsDir) && CommitWorkFiles(windowsDir, false) &&
-         WriteSettings(windowsDir, settings);
-}
+bool SaveSettings(const MouseSettings& settings) { return WriteSettings(windowsDir, settings); }
 
 RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& report) {
   RecordState(Pending);

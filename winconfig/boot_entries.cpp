@@ -19,7 +19,7 @@ enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 bool UpdateBootEntries(const char* windowsDir) {
   FileHandle input;
   FileHandle work;
-  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM.INI", "\\SYSTEM.TVB")) {
+  if (!OpenEditPass(input, work, windowsDir, SystemIniFiles)) {
     return false;
   }
 
@@ -58,7 +58,7 @@ bool UpdateBootEntries(const char* windowsDir) {
   } while (!input.endOfFile);
   const bool complete = CloseEditPass(input, work);
   if (remaining != 0 || !complete) {
-    DiscardSystemWorkFile(windowsDir);
+    DiscardWorkFile(windowsDir, SystemIniFiles);
     return false;
   }
   return true;

@@ -20,11 +20,11 @@ static void JoinPath(char path[PathSize], const char* windowsDir, const char* na
   JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-// FALSE only when the file layer says the file is not there; a read-only file or one
-// that finds no free handle is present.
+// FALSE only when the file layer says the file is not there; one that finds no free handle
+// is present.
 static bool FilePresent(const char* path) {
   FileHandle file;
-  FileResult result = OpenFile(file, path, false);
+  FileResult result = OpenFileForReading(file, path);
   if (result == FileDone) {
     CloseFile(file);
   }
@@ -119,7 +119,7 @@ bool DriverInstalled(const char* windowsDir) {
   char path[PathSize];
   JoinPath(path, windowsDir, "\\SYSTEM\\TMOUSE.DRV");
   FileHandle file;
-  if (OpenFile(file, path, false) != FileDone) {
+  if (OpenFileForReading(file, path) != FileDone) {
     return false;
   }
   // No proper prefix of the signature recurs inside it, so after a mismatch the only

@@ -13,6 +13,13 @@ constexpr uint16_t CommitArgumentsSize = 164;
 constexpr uint16_t FileNameSize = 128;
 constexpr uint8_t EndOfText = 0x1A;
 
+const FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", TextWorkFile};
+const FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile};
+const FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB", DriverWorkFile};
+
+// Every pair the recovery looks after.
+static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles};
+
 // Joins up to four pieces into target. A text that does not fit is never handed on cut:
 // FALSE, and the caller runs nothing.
 static bool Join(char* target, uint16_t capacity, const char* a, uint16_t aLimit,
@@ -32,19 +39,14 @@ static void RunJoined(uint16_t capacity, const char* command, const char* a, uin
   }
 }
 
-void DiscardSetupWorkFile(const char* windowsDir) {
-  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, "\\SYSTEM\\SETUP.TVB",
-            " > NUL");
+void DiscardWorkFile(const char* windowsDir, const FilePair& pair) {
+  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, pair.work, " > NUL");
 }
 
-void DiscardSystemWorkFile(const char* windowsDir) {
-  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, "\\SYSTEM.TVB", " > NUL");
-}
-
-// The size of a file through DOS directly; FALSE when it cannot be opened.
+// The size of a file, opened for reading only; FALSE when it cannot be opened.
 static bool FileSize(const char* path, uint32_t* size) {
   uint16_t handle;
-  if (DosOpenFile(path, &handle) != 0) {
+  if (DosOpenFileReadOnly(path, &handle) != 0) {
     return false;
   }
   bool known = DosMoveFilePointer(handle, 2, 0, size) == 0;
@@ -52,29 +54,10 @@ static bool FileSize(const char* path, uint32_t* size) {
   return known;
 }
 
-// A work file is complete when it opens and its last byte is the 1Ah that closing a text
-// file writes: a pass that stopped half-way (disk full, power) leaves none.
-static bool WorkFileComplete(const char* path) {
-  uint16_t handle;
-  if (DosOpenFile(path, &handle) != 0) {
-    return false;
-  }
-  uint32_t size = 0;
-  uint32_t position = 0;
-  uint8_t last = 0;
-  uint16_t transferred = 0;
-  bool complete = DosMoveFilePointer(handle, 2, 0, &size) == 0 && size > 0 &&
-                  DosMoveFilePointer(handle, 0, static_cast<int32_t>(size - 1), &position) == 0 &&
-                  DosReadFile(handle, &last, 1, &transferred) == 0 && transferred == 1 &&
-                  last == EndOfText;
-  DosCloseFile(handle);
-  return complete;
-}
-
 // Counts as present unless the file layer says it is not there at all.
 static FileResult TryOpen(const char* path) {
   FileHandle file;
-  FileResult result = OpenFile(file, path, false);
+  FileResult result = OpenFileForReading(file, path);
   if (result == FileDone) {
     CloseFile(file);
   }
@@ -105,98 +88,176 @@ static void ProgramDirectory(char directory[FileNameSize]) {
   directory[end] = 0;
 }
 
-bool CopyDriver(const char* windowsDir) {
+// The driver beside the program: its name (P then "TMOUSE.DRV"); FALSE when it does not fit.
+static bool DriverSource(char source[FileNameSize]) {
   char programDir[FileNameSize];
   ProgramDirectory(programDir);
-
-  char source[FileNameSize];
-  char installed[FileNameSize];
-  char backup[FileNameSize];
-  if (!Join(source, FileNameSize, programDir, TextNoLimit, "TMOUSE.DRV") ||
-      !Join(installed, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.drv") ||
-      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.old")) {
-    return false;
-  }
-  if (!FileExists(source)) {
-    return false;
-  }
-  uint32_t sourceSize = 0;
-  bool sourceSizeKnown = FileSize(source, &sourceSize);
-
-  if (!FileOpens(backup) && FileOpens(installed)) {
-    RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
-              " tmouse.old > nul");
-  }
-  char arguments[CopyArgumentsSize];
-  if (Join(arguments, CopyArgumentsSize, programDir, TextNoLimit, "TMOUSE.DRV ") &&
-      TextAppend(arguments, CopyArgumentsSize, windowsDir, WindowsDirLimit) &&
-      TextAppend(arguments, CopyArgumentsSize, "\\system\\tmouse.drv ", TextNoLimit) &&
-      TextAppend(arguments, CopyArgumentsSize, " > nul", TextNoLimit)) {
-    RunCommand("copy", arguments);
-  }
-
-  // DOS does not tell whether the copy worked; a driver that is not there in full would
-  // leave Windows pointing at nothing. A source that cannot be opened for writing (a
-  // read-only diskette file) gives no size, and then any non-empty driver is taken.
-  uint32_t installedSize = 0;
-  if (!FileSize(installed, &installedSize)) {
-    return false;
-  }
-  return sourceSizeKnown ? installedSize == sourceSize : installedSize > 0;
+  return Join(source, FileNameSize, programDir, TextNoLimit, "TMOUSE.DRV");
 }
 
-// The full names of a Windows file and of its work file; FALSE when one does not fit.
-static bool FilePair(const char* windowsDir, const char* current, const char* work,
-                     char currentPath[FileNameSize], char workPath[FileNameSize]) {
-  return Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, current) &&
-         Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, work);
+// The full names of a pair; FALSE when one does not fit.
+static bool PairPaths(const char* windowsDir, const FilePair& pair,
+                      char currentPath[FileNameSize], char workPath[FileNameSize]) {
+  return Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, pair.current) &&
+         Join(workPath, FileNameSize, windowsDir, WindowsDirLimit, pair.work);
+}
+
+// The last 1Ah of a text work file, or the size of the driver beside the program. A driver
+// whose source cannot be measured is never taken as complete.
+static bool WorkFileComplete(const char* path, const FilePair& pair) {
+  if (pair.form == DriverWorkFile) {
+    char source[FileNameSize];
+    uint32_t sourceSize = 0;
+    uint32_t size = 0;
+    return DriverSource(source) && FileSize(source, &sourceSize) && FileSize(path, &size) &&
+           size == sourceSize;
+  }
+  uint16_t handle;
+  if (DosOpenFileReadOnly(path, &handle) != 0) {
+    return false;
+  }
+  uint32_t size = 0;
+  uint32_t position = 0;
+  uint8_t last = 0;
+  uint16_t transferred = 0;
+  bool complete = DosMoveFilePointer(handle, 2, 0, &size) == 0 && size > 0 &&
+                  DosMoveFilePointer(handle, 0, static_cast<int32_t>(size - 1), &position) == 0 &&
+                  DosReadFile(handle, &last, 1, &transferred) == 0 && transferred == 1 &&
+                  last == EndOfText;
+  DosCloseFile(handle);
+  return complete;
+}
+
+// The ren command's new name: a blank, then the last part of the current name.
+static const char* RenamedTo(const FilePair& pair, char name[16]) {
+  const char* last = pair.current;
+  for (const char* at = pair.current; *at != 0; ++at) {
+    if (*at == '\\') {
+      last = at + 1;
+    }
+  }
+  name[0] = ' ';
+  TextCopy(name + 1, 15, last, TextNoLimit);
+  return name;
 }
 
 // A current file that is not there, beside its complete work file, takes the work file's
 // place by DOS's own rename.
-static void PutInPlace(const char* currentPath, const char* workPath) {
-  if (!FileExists(currentPath) && WorkFileComplete(workPath)) {
+static void PutInPlace(const char* currentPath, const char* workPath, const FilePair& pair) {
+  if (!FileExists(currentPath) && WorkFileComplete(workPath, pair)) {
     RenameFile(currentPath, workPath);
   }
 }
 
-// Deletes current and renames work into its place, but only when the work file is there
-// in full: otherwise both stay as they are and the current file is not lost. A ren that
-// did not happen (an interpreter that renames only on the current drive, one that could
-// not be loaded) would leave Windows without the file, so DOS renames it directly then.
-// TRUE when the work file took the current file's place; a del that did not happen leaves
-// the current file and its work file both standing.
-static bool Replace(const char* windowsDir, const char* current, const char* work,
-                    const char* newName) {
+// A ren that did not happen (an interpreter that renames only on the current drive, one
+// that could not be loaded) would leave Windows without the file, so DOS renames it
+// directly then. A del that did not happen leaves the current file and its work file both
+// standing.
+bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   char currentPath[FileNameSize];
   char workPath[FileNameSize];
-  if (!FilePair(windowsDir, current, work, currentPath, workPath) ||
-      !WorkFileComplete(workPath)) {
+  if (!PairPaths(windowsDir, pair, currentPath, workPath) ||
+      !WorkFileComplete(workPath, pair)) {
     return false;
   }
-  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, current, " > nul");
-  RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, work, newName, " > nul");
-  PutInPlace(currentPath, workPath);
+  if (CheckReadOnly(currentPath) == 1) {
+    // DOS would refuse the delete, and the work file would stand in the way of every later
+    // pass once it carried the read-only attribute.
+    DiscardWorkFile(windowsDir, pair);
+    return false;
+  }
+  DosFlushBuffers();
+  if (FileExists(currentPath)) {
+    DosCarryFileAttributes(currentPath, workPath);
+    RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, pair.current, " > nul");
+  }
+  char newName[16];
+  RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, pair.work,
+            RenamedTo(pair, newName), " > nul");
+  PutInPlace(currentPath, workPath, pair);
+  DosFlushBuffers();
   return !FileExists(workPath) && FileExists(currentPath);
 }
 
-static void Recover(const char* windowsDir, const char* current, const char* work) {
-  char currentPath[FileNameSize];
-  char workPath[FileNameSize];
-  if (FilePair(windowsDir, current, work, currentPath, workPath)) {
-    PutInPlace(currentPath, workPath);
+bool CopyDriver(const char* windowsDir) {
+  char source[FileNameSize];
+  char installed[FileNameSize];
+  char work[FileNameSize];
+  char backup[FileNameSize];
+  if (!DriverSource(source) || !PairPaths(windowsDir, DriverFiles, installed, work) ||
+      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.old")) {
+    return false;
   }
+  uint32_t sourceSize = 0;
+  if (!FileExists(source) || !FileSize(source, &sourceSize)) {
+    return false;
+  }
+
+  // DOS does not tell whether the copy worked: its work file tells, by its size.
+  char arguments[CopyArgumentsSize];
+  if (Join(arguments, CopyArgumentsSize, source, TextNoLimit, " ") &&
+      TextAppend(arguments, CopyArgumentsSize, windowsDir, WindowsDirLimit) &&
+      TextAppend(arguments, CopyArgumentsSize, DriverFiles.work, TextNoLimit) &&
+      TextAppend(arguments, CopyArgumentsSize, " > nul", TextNoLimit)) {
+    RunCommand("copy", arguments);
+  }
+  if (!WorkFileComplete(work, DriverFiles)) {
+    if (FileExists(work)) {
+      DiscardWorkFile(windowsDir, DriverFiles);
+    }
+    return false;
+  }
+
+  bool backupMade = false;
+  if (!FileOpens(backup) && FileOpens(installed)) {
+    RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
+              " tmouse.old > nul");
+    if (FileExists(installed) && !FileExists(backup)) {
+      RenameFile(backup, installed);
+    }
+    backupMade = !FileExists(installed);
+  }
+  if (!CommitWorkFile(windowsDir, DriverFiles)) {
+    // Windows keeps the driver it had: the former one goes back under its name.
+    if (backupMade && !FileExists(installed)) {
+      RenameFile(installed, backup);
+    }
+    if (FileExists(work)) {
+      DiscardWorkFile(windowsDir, DriverFiles);
+    }
+    return false;
+  }
+  uint32_t installedSize = 0;
+  return FileSize(installed, &installedSize) && installedSize == sourceSize;
+}
+
+// Whether WorkFileComplete can tell for the pair: a driver needs its source to measure.
+static bool CompletenessKnown(const FilePair& pair) {
+  char source[FileNameSize];
+  uint32_t size = 0;
+  return pair.form != DriverWorkFile || (DriverSource(source) && FileSize(source, &size));
 }
 
 void RecoverWorkFiles(const char* windowsDir) {
-  Recover(windowsDir, "\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB");
-  Recover(windowsDir, "\\system.ini", "\\SYSTEM.TVB");
+  for (const FilePair* pair : AllPairs) {
+    char currentPath[FileNameSize];
+    char workPath[FileNameSize];
+    if (!PairPaths(windowsDir, *pair, currentPath, workPath) || !FileExists(workPath) ||
+        !CompletenessKnown(*pair)) {
+      continue;
+    }
+    if (WorkFileComplete(workPath, *pair)) {
+      PutInPlace(currentPath, workPath, *pair);
+    } else {
+      DiscardWorkFile(windowsDir, *pair);
+    }
+  }
 }
 
 bool CommitWorkFiles(const char* windowsDir, bool withSetupInf) {
   bool replaced = true;
   if (withSetupInf) {
-    replaced = Replace(windowsDir, "\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", " setup.inf");
+    replaced = CommitWorkFile(windowsDir, SetupInfFiles);
   }
-  return Replace(windowsDir, "\\system.ini", "\\SYSTEM.TVB", " system.ini") && replaced;
+  return CommitWorkFile(windowsDir, SystemIniFiles) && replaced;
 }

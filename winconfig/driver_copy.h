@@ -1,25 +1,53 @@
 #pragma once
 // The driver copy and the replacement of the Windows files by their work files.
+#include <stdint.h>
 
-// Copies TMOUSE.DRV from beside the program into SYSTEM, keeping an older driver as
-// tmouse.old unless one exists. FALSE when the source is not there (then no command runs),
-// or when the installed driver is not there with the source's size after the copy. A
-// source that DOS will not open for writing gives no size: then any non-empty driver
-// counts.
+// How a work file shows that it was written to its end: a pass that stopped half-way
+// (disk full, power) leaves one that does not.
+enum WorkFileForm : uint8_t {
+  TextWorkFile,    // its last byte is the 1Ah that closing a text file writes
+  DriverWorkFile,  // it has the size of the driver beside the program
+};
+
+// A Windows file and the work file beside it that takes its place. Both names are relative
+// to the Windows directory, with their leading backslash; current ends in the file's own
+// name, which the rename gives the work file.
+struct FilePair {
+  const char* current;
+  const char* work;
+  WorkFileForm form;
+};
+
+extern const FilePair SetupInfFiles;   // SYSTEM\SETUP.INF and SYSTEM\SETUP.TVB
+extern const FilePair SystemIniFiles;  // SYSTEM.INI and SYSTEM.TVB
+extern const FilePair DriverFiles;     // SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB
+
+// Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
+// that a copy that fails (disk full) never touches the installed driver. An older driver
+// becomes tmouse.old unless one exists. FALSE when the source is not there (then no command
+// runs), when the copy did not come out with the source's size (then its work file is
+// removed and SYSTEM is as it was), or when the installed driver is not there with the
+// source's size afterwards.
 bool CopyDriver(const char* windowsDir);
 
-// Replaces SYSTEM.INI by SYSTEM.TVB, and first SYSTEM\SETUP.INF by SYSTEM\SETUP.TVB when
-// withSetupInf. A current file is deleted only when its work file is there and complete.
-// TRUE when every file was replaced; FALSE when one still stands in its old version (its
-// work file missing or incomplete, or DOS refused the delete) or, should even the direct
-// rename fail, only its work file stands.
+// Replaces the pair's current file by its work file: only when the work file is there and
+// complete and the current file is not read-only. Before the delete the work file gets the
+// current file's attributes, and DOS is asked to write its buffers out before the delete
+// and after the rename, so that an old file goes only once its replacement is on the disk.
+// TRUE when the work file took the current file's place; FALSE when the current file still
+// stands in its old version or, should even the direct rename fail, only the work file
+// stands. A work file that can never be committed (over a read-only file) is removed.
+bool CommitWorkFile(const char* windowsDir, const FilePair& pair);
+
+// SYSTEM\SETUP.INF (when withSetupInf), then SYSTEM.INI, each by CommitWorkFile. TRUE when
+// every file was replaced.
 bool CommitWorkFiles(const char* windowsDir, bool withSetupInf);
 
-// A commit stopped between its delete and its rename (a power cut) leaves a Windows file
-// missing beside its complete work file: puts each such work file in its file's place.
-// Nothing else is touched, so it is safe to call on any directory text.
+// What a stopped run left, put right for every pair: a current file that is missing beside
+// its complete work file gets it in its place (a commit stopped between its delete and its
+// rename); a work file that is not complete is removed. A complete work file beside its
+// current file stays. Safe to call on any directory text.
 void RecoverWorkFiles(const char* windowsDir);
 
-// The discard commands of the edit passes: remove SYSTEM\SETUP.TVB or SYSTEM.TVB.
-void DiscardSetupWorkFile(const char* windowsDir);
-void DiscardSystemWorkFile(const char* windowsDir);
+// The discard command of a pair: removes its work file.
+void DiscardWorkFile(const char* windowsDir, const FilePair& pair);

@@ -196,7 +196,9 @@ static void ReachEnd(FileHandle& file) {
   file.endOfFile = true;
 }
 
-FileResult OpenFile(FileHandle& file, const char* path, bool create) {
+enum OpenKind : uint8_t { OpenExisting, OpenCreating, OpenReadOnly };
+
+static FileResult OpenWith(FileHandle& file, const char* path, OpenKind kind) {
   file.isOpen = false;
   file.mode = ModeNone;
   file.endOfFile = false;
@@ -213,6 +215,7 @@ FileResult OpenFile(FileHandle& file, const char* path, bool create) {
   file.fileSize = 0;
   file.lineRead = nullptr;
   file.lineReadLength = 0;
+  file.lineBlanksOmitted = 0;
 
   char name[FilePathLimit + 1];
   uint16_t length = 0;
@@ -227,12 +230,14 @@ FileResult OpenFile(FileHandle& file, const char* path, bool create) {
   name[length] = 0;
 
   uint16_t handle = 0;
-  uint16_t error = create ? DosCreateFile(name, &handle) : DosOpenFile(name, &handle);
+  uint16_t error = kind == OpenCreating   ? DosCreateFile(name, &handle)
+                   : kind == OpenReadOnly ? DosOpenFileReadOnly(name, &handle)
+                                          : DosOpenFile(name, &handle);
   file.result = ResultOfDosError(error);
   if (file.result != FileDone) {
     return file.result;
   }
-  if (!create) {
+  if (kind != OpenCreating) {
     uint32_t start = 0;
     if (DosMoveFilePointer(handle, 2, 0, &file.fileSize) != 0 ||
         DosMoveFilePointer(handle, 0, 0, &start) != 0) {
@@ -244,6 +249,14 @@ FileResult OpenFile(FileHandle& file, const char* path, bool create) {
   file.dosHandle = handle;
   file.isOpen = true;
   return file.result;
+}
+
+FileResult OpenFile(FileHandle& file, const char* path, bool create) {
+  return OpenWith(file, path, create ? OpenCreating : OpenExisting);
+}
+
+FileResult OpenFileForReading(FileHandle& file, const char* path) {
+  return OpenWith(file, path, OpenReadOnly);
 }
 
 void CloseFile(FileHandle& file) {

@@ -48,9 +48,11 @@ struct FileHandle {
   uint32_t dosPosition;     // where DOS's own file pointer stands
   uint32_t fileSize;        // size on disk, grows as writes go past it
   // The line layer's note of the line ReadLine gave last from this file: the array it
-  // filled, with the EOL at lineReadLength. Cleared by OpenFile.
+  // filled, with the EOL at lineReadLength, and the blanks it read in front of the line
+  // beyond those the array holds. Cleared by OpenFile.
   const char* lineRead;
   uint16_t lineReadLength;
+  uint32_t lineBlanksOmitted;
   uint8_t buffer[FileBufferSize];
 };
 
@@ -60,6 +62,10 @@ struct FileHandle {
 // position 0 with no transfer mode, the end flag and both failure flags clear. Whatever
 // file was open before is not looked at. Answers file.result.
 FileResult OpenFile(FileHandle& file, const char* path, bool create);
+// Opens an existing file as OpenFile does, but for reading only, so that a read-only file,
+// folder or medium is read all the same: FileNotDone when it (or its folder) is missing.
+// Writing to such a handle fails as a refused write.
+FileResult OpenFileForReading(FileHandle& file, const char* path);
 
 // Writes out what is buffered, appends 1Ah after a final text write (in writing mode, or in
 // modifying mode when that write went beyond the file's end) and closes. Closing a handle

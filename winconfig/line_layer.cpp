@@ -2,14 +2,35 @@
 
 #include "winconfig/text.h"
 
+constexpr uint8_t EndOfText = 0x1A;
+
 // The bytes after which ReadTextChar has no more characters of the current line to give.
 static bool EndsLine(int16_t byte) {
   return byte < 0 || byte == 0x0D || byte == 0x0A || byte == 0x1A ||
          byte == static_cast<uint8_t>(EOL);
 }
 
+// The blanks a line begins with, of which line takes at most keep: the others are only
+// counted, so that whatever follows them still comes into the line, however many there are.
+static uint16_t ReadLeadingBlanks(FileHandle& file, char* line, uint16_t keep) {
+  uint16_t length = 0;
+  if (file.endOfFile) {
+    return 0;
+  }
+  while (PeekFileByte(file) == ' ') {
+    ReadTextChar(file);
+    if (length < keep) {
+      line[length++] = ' ';
+    } else {
+      ++file.lineBlanksOmitted;
+    }
+  }
+  return length;
+}
+
 bool ReadLine(FileHandle& file, char* line, uint16_t capacity) {
   file.lineRead = nullptr;
+  file.lineBlanksOmitted = 0;
   if (capacity < 2) {
     if (capacity == 1) {
       line[0] = 0;
@@ -17,7 +38,7 @@ bool ReadLine(FileHandle& file, char* line, uint16_t capacity) {
     return false;
   }
   uint16_t limit = static_cast<uint16_t>(capacity - 2);
-  uint16_t length = 0;
+  uint16_t length = ReadLeadingBlanks(file, line, static_cast<uint16_t>(limit / 2));
   for (;;) {
     if (length == limit) {
       // A full buffer: the line fitted only when nothing but its end follows, which is
@@ -130,7 +151,16 @@ void SkipLineRest(FileHandle& input) {
 }
 
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted) {
+  if (fitted && input.endOfFile && line[0] == EOL &&
+      (input.lineRead != line || input.lineBlanksOmitted == 0)) {
+    // What follows the last line end is no line: writing it as one would add an empty line
+    // at every pass.
+    return;
+  }
   if (input.lineRead == line) {
+    for (uint32_t n = input.lineBlanksOmitted; n != 0; --n) {
+      WriteTextChar(output, ' ');
+    }
     // The array ReadLine filled holds at least the line, its EOL and NUL, so all that may be
     // read as a whole; if the caller moved the EOL, the first one still ends the line.
     const uint16_t upTo = static_cast<uint16_t>(input.lineReadLength + 1);
@@ -160,15 +190,15 @@ bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t di
 }
 
 bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
-                  const char* inputName, const char* workName) {
+                  const FilePair& files) {
   constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\SETUP.INF");
   char inputPath[PathSize];
   char workPath[PathSize];
-  if (!JoinPath(inputPath, PathSize, windowsDir, WindowsDirLimit, inputName) ||
-      !JoinPath(workPath, PathSize, windowsDir, WindowsDirLimit, workName)) {
+  if (!JoinPath(inputPath, PathSize, windowsDir, WindowsDirLimit, files.current) ||
+      !JoinPath(workPath, PathSize, windowsDir, WindowsDirLimit, files.work)) {
     return false;
   }
-  if (OpenFile(input, inputPath, false) != FileDone) {
+  if (OpenFileForReading(input, inputPath) != FileDone) {
     return false;
   }
   if (OpenFile(work, workPath, true) != FileDone) {
@@ -178,7 +208,29 @@ bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
   return true;
 }
 
+// A 1Ah that is not the last byte: the DOS convention ends the text there, while a tool
+// that appended to the file with the mark in place put its lines behind it, and whether
+// Windows reads on behind the mark we cannot know for every version of it. So nothing here
+// depends on it: the bytes behind the mark are carried over unchanged, and Windows finds
+// them exactly as before, whichever way it reads. The passes edit only the text in front of
+// the mark, which every reader sees. The work file still ends with a 1Ah, as every file
+// written as text does, and which tells that it is complete.
+static void CopyTextTail(FileHandle& input, FileHandle& work) {
+  if (!input.endOfFile || PeekFileByte(input) != EndOfText) {
+    return;
+  }
+  uint8_t last = 0;
+  while (PeekFileByte(input) >= 0) {
+    last = ReadFileByte(input);
+    WriteFileByte(work, last);
+  }
+  if (last != EndOfText) {
+    WriteFileByte(work, EndOfText);
+  }
+}
+
 bool CloseEditPass(FileHandle& input, FileHandle& work) {
+  CopyTextTail(input, work);
   CloseFile(input);
   CloseFile(work);
   return !work.writeFailed && !input.readFailed;

@@ -2,14 +2,18 @@
 // Whole lines over the file layer, and the key test by which section headers and entries
 // are recognised. A line in memory is its characters, EOL, NUL: n characters take n + 2.
 #include <stdint.h>
+#include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 
 // Reads one line into line (capacity places, at least 2) as ReadTextChar gives it, a run of
 // characters at a time. The line always comes back ending in EOL and NUL; the one that comes
-// with the end flag holds the characters before the end. Answers TRUE when the whole line
-// fitted. FALSE: the line is longer than capacity - 2 characters; line holds its first
-// capacity - 2 characters, and the rest of the line is still unread (CopyLineRest,
-// SkipLineRest), the end flag clear. Notes the line in file.lineRead for KeepLine.
+// with the end flag holds the characters before the end. Of the blanks a line begins with,
+// line holds at most (capacity - 2) / 2: the others are read and counted in
+// file.lineBlanksOmitted, so that a header or key behind any number of blanks comes into
+// line, and SkipBlanks finds it (KeepLine writes them all back). Answers TRUE when the rest
+// of the line fitted. FALSE: line holds as much as fitted into capacity - 2 characters, and
+// the rest of the line is still unread (CopyLineRest, SkipLineRest), the end flag clear.
+// Notes the line in file.lineRead for KeepLine.
 bool ReadLine(FileHandle& file, char* line, uint16_t capacity);
 
 // Writes the characters of line up to and including its first EOL as WriteTextChar does,
@@ -25,7 +29,9 @@ void CopyLineRest(FileHandle& input, FileHandle& output);
 void SkipLineRest(FileHandle& input);
 
 // An edit pass's two ways with the line ReadLine has just given (fitted: its answer). Keep
-// writes it whole, an over-long one as head and rest; Drop consumes what is left of it, for
+// writes it whole, an over-long one as head and rest, and the blanks ReadLine only counted
+// in front of it; the empty line that comes with the end flag is what follows the file's
+// last line end, and Keep writes nothing for it. Drop consumes what is left of it, for
 // a line the pass leaves out or replaces. Either way the input stands at the next line, and
 // its end flag tells whether this was the last. Given the array ReadLine filled, KeepLine
 // reads up to the EOL that ReadLine put there a word at a time; the line may have been
@@ -38,14 +44,16 @@ void DropLine(FileHandle& input, bool fitted);
 bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t dirLimit,
               const char* name);
 
-// The two files of an edit pass: the input (windowsDir then inputName, an existing file) and
-// its work file (windowsDir then workName, created, or emptied when it exists). FALSE when
-// either cannot be opened; then neither is left open.
+// The two files of an edit pass: the input (windowsDir then files.current, an existing file,
+// opened for reading only) and its work file (windowsDir then files.work, created, or
+// emptied when it exists). FALSE when either cannot be opened; then neither is left open.
 bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
-                  const char* inputName, const char* workName);
-// Closes both, the input first. TRUE when every byte was read and written: a work file that
-// did not reach the disk whole, or was made from a read that broke off, must never take the
-// input's place.
+                  const FilePair& files);
+// Ends a pass whose input stands at its end: when the input stopped at a 1Ah, that mark and
+// every byte behind it go to the work file unchanged (and a 1Ah after them when the input
+// does not end in one). Then closes both, the input first. TRUE when every byte was read
+// and written: a work file that did not reach the disk whole, or was made from a read that
+// broke off, must never take the input's place.
 bool CloseEditPass(FileHandle& input, FileHandle& work);
 
 // Index of the first character that is not a blank (20h); a tab is not skipped.

@@ -2,7 +2,6 @@
 
 #include <stdint.h>
 
-#include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
@@ -12,10 +11,6 @@
 uint8_t DetectedMouseKind = 2;
 uint8_t MouseParameterTable[16];
 
-static uint16_t SectionEndHigh;
-static uint16_t SectionEndLow;
-static bool SectionCreated;
-
 constexpr uint16_t CreateLineSize = 132;
 constexpr uint16_t ReadLineSize = 166;
 constexpr uint16_t SettingsPathSize = WindowsDirLimit + 11 + 1;
@@ -24,21 +19,10 @@ constexpr char SectionKey[] = "[TARVMOUSE]";
 constexpr char SectionHeader[] = "[Tarvmouse]\x1e";
 constexpr char EmptyLine[] = "\x1e";
 
-// SectionHeader as WriteLine puts it on disk.
-constexpr char HeaderOnDisk[] = "[Tarvmouse]\r\n";
-constexpr uint16_t HeaderOnDiskLength = sizeof(HeaderOnDisk) - 1;
-constexpr uint8_t EndOfText = 0x1A;
-// What WriteSettings leaves behind the header, '#' standing for a digit: all it may write
-// over besides the end mark alone.
-constexpr char ValuesOnDisk[] = "TYPE=#\r\nPORT=#\r\nBUTTONS=#\r\nORIENTATION=#\r\n\x1a";
-
 void StartMouseDetection() {
   for (uint16_t i = 0; i < sizeof(MouseParameterTable); ++i) {
     MouseParameterTable[i] = 0;
   }
-  SectionEndHigh = 0;
-  SectionEndLow = 0;
-  SectionCreated = false;
   DetectedMouseKind = 2;
   if (!MouseDriverInstalled()) {
     return;
@@ -90,105 +74,6 @@ void SetDefaultSettings(MouseSettings& settings) {
   }
 }
 
-bool CreateSettingsSection(const char* windowsDir) {
-  FileHandle input;
-  FileHandle work;
-  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM.INI", "\\SYSTEM.TVB")) {
-    return false;
-  }
-
-  bool inSection = false;
-  bool lastWasEmpty = false;
-  char line[CreateLineSize];
-  do {
-    bool fitted = ReadLine(input, line, CreateLineSize);
-    uint16_t i = SkipBlanks(line);
-    bool isHeader = StartsWithKey(line, i, SectionKey);
-    if (inSection) {
-      // Another section ends it; a second header of the settings section keeps it open.
-      if (line[i] == '[' && !isHeader) {
-        inSection = false;
-      }
-    } else if (isHeader) {
-      inSection = true;
-    }
-    if (inSection) {
-      DropLine(input, fitted);
-    } else if (line[0] == EOL) {
-      if (!lastWasEmpty) {
-        WriteLine(work, line);
-        lastWasEmpty = true;
-      }
-    } else {
-      KeepLine(input, work, line, fitted);
-      lastWasEmpty = false;
-    }
-  } while (!input.endOfFile);
-  if (!lastWasEmpty) {
-    WriteLine(work, EmptyLine);
-  }
-  WriteLine(work, SectionHeader);
-  uint16_t high = 0;
-  uint16_t low = 0;
-  GetFilePosition(work, &high, &low);
-  if (!CloseEditPass(input, work)) {
-    DiscardSystemWorkFile(windowsDir);
-    return false;
-  }
-  SectionEndHigh = high;
-  SectionEndLow = low;
-  SectionCreated = true;
-  return true;
-}
-
-uint32_t SectionEndPosition() {
-  return (static_cast<uint32_t>(SectionEndHigh) << 16) | SectionEndLow;
-}
-
-// Reads on from the current position and answers TRUE when the bytes that follow are
-// pattern ('#' any digit), and the file ends behind them.
-static bool FollowedBy(FileHandle& file, const char* pattern) {
-  for (uint16_t i = 0; pattern[i] != 0; ++i) {
-    uint8_t byte = ReadFileByte(file);
-    if (file.endOfFile) {
-      return false;
-    }
-    bool fits = pattern[i] == '#' ? byte >= '0' && byte <= '9'
-                                  : byte == static_cast<uint8_t>(pattern[i]);
-    if (!fits) {
-      return false;
-    }
-  }
-  ReadFileByte(file);
-  return file.endOfFile;
-}
-
-// The header this run made must stand right before the section end, with nothing behind
-// it that is not ours: otherwise SYSTEM.INI is not the work file (its replacement failed),
-// and writing at that position would overwrite the user's lines.
-static bool SectionStillThere(FileHandle& file) {
-  uint32_t end = SectionEndPosition();
-  if (end < HeaderOnDiskLength) {
-    return false;
-  }
-  uint32_t start = end - HeaderOnDiskLength;
-  SetFilePosition(file, static_cast<uint16_t>(start >> 16), static_cast<uint16_t>(start));
-  if (file.result != FileDone) {
-    return false;
-  }
-  for (uint16_t i = 0; i < HeaderOnDiskLength; ++i) {
-    if (ReadFileByte(file) != static_cast<uint8_t>(HeaderOnDisk[i]) || file.endOfFile) {
-      return false;
-    }
-  }
-  if (PeekFileByte(file) == EndOfText) {
-    ReadFileByte(file);
-    ReadFileByte(file);
-    return file.endOfFile;
-  }
-  return FollowedBy(file, ValuesOnDisk);
-}
-
 static void WriteValueLine(FileHandle& file, const char* key, char digit) {
   for (uint16_t i = 0; key[i] != 0; ++i) {
     WriteTextChar(file, key[i]);
@@ -223,51 +108,53 @@ static char OrientationDigit(Orientation orientation) {
   }
 }
 
-// The value lines did not all reach the disk (it is full): SYSTEM.INI would end inside a
-// line, without its end mark. The header alone is put back, as CreateSettingsSection left
-// it: the end mark over the first byte behind the header, which needs no new room, and the
-// file cut behind it by a write of no bytes.
-static void PutBackEndMark(const char* path) {
-  uint16_t handle = 0;
-  if (DosOpenFile(path, &handle) != 0) {
-    return;
+bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
+  FileHandle input;
+  FileHandle work;
+  if (!OpenEditPass(input, work, windowsDir, SystemIniFiles)) {
+    return false;
   }
-  const uint32_t end = SectionEndPosition();
-  uint32_t position = 0;
-  const uint8_t mark = EndOfText;
-  uint16_t transferred = 0;
-  if (DosMoveFilePointer(handle, 0, static_cast<int32_t>(end), &position) == 0 &&
-      position == end && DosWriteFile(handle, &mark, 1, &transferred) == 0 &&
-      transferred == 1) {
-    DosWriteFile(handle, &mark, 0, &transferred);
-  }
-  DosCloseFile(handle);
-}
 
-bool WriteSettings(const char* windowsDir, MouseSettings settings) {
-  char path[SettingsPathSize];
-  if (!SectionCreated ||
-      !JoinPath(path, SettingsPathSize, windowsDir, WindowsDirLimit, "\\system.ini")) {
+  bool inSection = false;
+  bool lastWasEmpty = false;
+  char line[CreateLineSize];
+  do {
+    bool fitted = ReadLine(input, line, CreateLineSize);
+    uint16_t i = SkipBlanks(line);
+    bool isHeader = StartsWithKey(line, i, SectionKey);
+    if (inSection) {
+      // Another section ends it; a second header of the settings section keeps it open.
+      if (line[i] == '[' && !isHeader) {
+        inSection = false;
+      }
+    } else if (isHeader) {
+      inSection = true;
+    }
+    if (inSection) {
+      DropLine(input, fitted);
+    } else if (line[0] == EOL) {
+      if (!lastWasEmpty) {
+        WriteLine(work, line);
+        lastWasEmpty = true;
+      }
+    } else {
+      KeepLine(input, work, line, fitted);
+      lastWasEmpty = false;
+    }
+  } while (!input.endOfFile);
+  if (!lastWasEmpty) {
+    WriteLine(work, EmptyLine);
+  }
+  WriteLine(work, SectionHeader);
+  WriteValueLine(work, "TYPE=", TypeDigit(settings.type));
+  WriteValueLine(work, "PORT=", settings.type == SerialCom2 ? '2' : '1');
+  WriteValueLine(work, "BUTTONS=", settings.buttons == 2 ? '2' : '3');
+  WriteValueLine(work, "ORIENTATION=", OrientationDigit(settings.orientation));
+  if (!CloseEditPass(input, work)) {
+    DiscardWorkFile(windowsDir, SystemIniFiles);
     return false;
   }
-  FileHandle file;
-  if (OpenFile(file, path, false) != FileDone) {
-    return false;
-  }
-  bool ready = SectionStillThere(file);
-  if (ready) {
-    SetFilePosition(file, SectionEndHigh, SectionEndLow);
-    StartModifying(file);
-    WriteValueLine(file, "TYPE=", TypeDigit(settings.type));
-    WriteValueLine(file, "PORT=", settings.type == SerialCom2 ? '2' : '1');
-    WriteValueLine(file, "BUTTONS=", settings.buttons == 2 ? '2' : '3');
-    WriteValueLine(file, "ORIENTATION=", OrientationDigit(settings.orientation));
-  }
-  CloseFile(file);
-  if (ready && file.writeFailed) {
-    PutBackEndMark(path);
-  }
-  return ready && !file.writeFailed;
+  return true;
 }
 
 // The first of the digits low..high in the line, or 0 when it holds none.
@@ -325,11 +212,11 @@ static void ReadTypeValue(const char* line, MouseSettings& settings) {
 void ReadSettings(const char* windowsDir, MouseSettings& settings) {
   SetDefaultSettings(settings);
   char path[SettingsPathSize];
-  if (!JoinPath(path, SettingsPathSize, windowsDir, WindowsDirLimit, "\\system.ini")) {
+  if (!JoinPath(path, SettingsPathSize, windowsDir, WindowsDirLimit, SystemIniFiles.current)) {
     return;
   }
   FileHandle file;
-  if (OpenFile(file, path, false) != FileDone) {
+  if (OpenFileForReading(file, path) != FileDone) {
     return;
   }
   char line[ReadLineSize];
@@ -368,4 +255,20 @@ void ReadSettings(const char* windowsDir, MouseSettings& settings) {
     }
   }
   CloseFile(file);
+}
+
+// What ReadSettings gives back for settings that CreateSettingsSection wrote.
+static bool SameSettings(const MouseSettings& a, const MouseSettings& b) {
+  return a.type == b.type && a.orientation == b.orientation &&
+         (a.buttons == 2) == (b.buttons == 2);
+}
+
+bool WriteSettings(const char* windowsDir, MouseSettings settings) {
+  if (!CreateSettingsSection(windowsDir, settings) ||
+      !CommitWorkFile(windowsDir, SystemIniFiles)) {
+    return false;
+  }
+  MouseSettings held;
+  ReadSettings(windowsDir, held);
+  return SameSettings(held, settings);
 }

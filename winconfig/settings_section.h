@@ -11,31 +11,26 @@ extern uint8_t DetectedMouseKind;
 extern uint8_t MouseParameterTable[16];
 
 // The module's start-up. Asks the mouse driver (functions 24h, 246Ch) what is attached.
-// Without a driver nothing is called and the kind is 2. Also forgets any section made
-// before, so that WriteSettings has nothing to write until CreateSettingsSection has run.
+// Without a driver nothing is called and the kind is 2.
 void StartMouseDetection();
 
 // Orientation North, 3 buttons, the type that fits DetectedMouseKind and the port.
 void SetDefaultSettings(MouseSettings& settings);
 
-// Writes SYSTEM.TVB: SYSTEM.INI without any settings section, runs of empty lines folded,
-// one empty line and the "[Tarvmouse]" header at the end. Answers FALSE when SYSTEM.INI
-// cannot be opened, the work file not created, or the work file did not reach the disk
-// whole; then no work file of its own is left, SectionEndPosition keeps its value, and
-// nothing may be committed or written for it.
-bool CreateSettingsSection(const char* windowsDir);
+// Writes SYSTEM.TVB in one pass: SYSTEM.INI without any settings section, runs of empty
+// lines folded, then one empty line, the "[Tarvmouse]" header and the four value lines of
+// settings (TYPE, PORT, BUTTONS, ORIENTATION) at the end of its text, so that the section
+// is never empty on disk; what stood behind an end mark of SYSTEM.INI follows unchanged.
+// Answers FALSE when SYSTEM.INI cannot be opened, the work file not created, or the work
+// file did not reach the disk whole; then no work file of its own is left, and nothing may
+// be committed for it.
+bool CreateSettingsSection(const char* windowsDir, MouseSettings settings);
 
-// The position in the work file (and so in the SYSTEM.INI made from it) just behind the
-// header's line end, as the last successful CreateSettingsSection left it; 0 before.
-uint32_t SectionEndPosition();
-
-// Writes the four value lines behind the header that CreateSettingsSection made in this
-// run, over the end mark there or over the four lines an earlier call wrote. FALSE, and
-// nothing written, when there was no such header, SYSTEM.INI cannot be opened, or the
-// header is not there in SYSTEM.INI, followed by nothing else (the work file never took
-// its place); FALSE too when the lines did not reach the disk.
+// CreateSettingsSection, then the commit of SYSTEM.TVB. TRUE only when SYSTEM.INI then
+// holds settings: read back as ReadSettings reads them.
 bool WriteSettings(const char* windowsDir, MouseSettings settings);
 
-// Fills settings from the first settings section of SYSTEM.INI; defaults where it says
-// nothing.
+// Fills settings from the first settings section of SYSTEM.INI (opened for reading only);
+// defaults where it says nothing. It sees the sections the passes see: those in front of
+// the first end mark, a header behind any number of blanks.
 void ReadSettings(const char* windowsDir, MouseSettings& settings);

@@ -21,7 +21,7 @@ enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
 bool UpdateSetupInf(const char* windowsDir) {
   FileHandle input;
   FileHandle work;
-  if (!OpenEditPass(input, work, windowsDir, "\\SYSTEM\\SETUP.INF", "\\SYSTEM\\SETUP.TVB")) {
+  if (!OpenEditPass(input, work, windowsDir, SetupInfFiles)) {
     return false;
   }
 
@@ -55,7 +55,7 @@ bool UpdateSetupInf(const char* windowsDir) {
   } while (!input.endOfFile);
   const bool complete = CloseEditPass(input, work);
   if (state != CopyRest || !complete) {
-    DiscardSetupWorkFile(windowsDir);
+    DiscardWorkFile(windowsDir, SetupInfFiles);
     return false;
   }
   return true;

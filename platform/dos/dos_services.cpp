@@ -14,6 +14,16 @@ uint16_t DosOpenFile(const char* path, uint16_t* handle) {
   return 0;
 }
 
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle) {
+  uint16_t ax;
+  bool failed;
+  // 3D00h open, read only: DS:DX path -> AX handle; CF and AX the error.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x3D00)), "d"(path) : "memory");
+  if (failed) return ax;
+  *handle = ax;
+  return 0;
+}
+
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
   uint16_t ax;
   bool failed;
@@ -111,6 +121,26 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   if (failed) return ax;
   *attributes = cx;
   return 0;
+}
+
+// From the platform's own branch when the branches meet; here so that the core links.
+uint16_t DosCarryFileAttributes(const char* from, const char* to) {
+  uint16_t attributes = 0;
+  uint16_t error = DosGetFileAttributes(from, &attributes);
+  if (error != 0) return error;
+  uint16_t ax;
+  bool failed;
+  // 4301h set attributes: DS:DX path, CX attributes (the directory and volume bits never).
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x4301)), "c"(uint16_t(attributes & 0x27)), "d"(to)
+               : "memory");
+  return failed ? ax : 0;
+}
+
+void DosFlushBuffers() {
+  // 0Dh disk reset: no registers in or out beyond AH.
+  asm volatile("int $0x21" : : "a"(uint16_t(0x0D00)) : "memory");
 }
 
 uint16_t DosRenameFile(const char* oldName, const char* newName) {

@@ -3,7 +3,7 @@ sample/WINDOWS, and the Escape key in the directory entry.
 
 The expected files in tests/golden/e2e/ are the sample's own files edited by hand by the
 rules of the installation: setup.inf has the driver's 84-character entry directly under
-[pointing.device] and one more empty line plus the end mark 1Ah at its end; each
+[pointing.device] and the end mark 1Ah right behind its last line; each
 system_*.ini has the two mouse.drv= lines of [boot] and [boot.description] replaced, then
 the one empty line, the [Tarvmouse] header and the four value lines for the settings its
 name gives, then 1Ah.

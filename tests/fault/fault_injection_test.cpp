@@ -282,6 +282,8 @@ struct Scenario {
   bool running = false;
   const char* directory = "C:\\WINDOWS";
   const char* commandTail = "";  // the command line; empty: the menus
+  // A driver of an earlier version installed in SYSTEM, written over the folder's own.
+  std::string olderDriver = "";
 };
 
 struct Outcome {
@@ -337,6 +339,7 @@ class FaultInjection : public ::testing::Test {
   }
 
   static fs::path ProgramFile() { return root / "A" / "TARVSET"; }
+  static fs::path DriverFile() { return Windows() / "SYSTEM" / "TMOUSE.DRV"; }
 
   // Everything as at a fresh start: the files, the platform, the control's state.
   static void Prepare(const Scenario& scenario) {
@@ -347,6 +350,7 @@ class FaultInjection : public ::testing::Test {
     fs::remove_all(root / "C");
     fs::create_directories(root / "C");
     fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
+    if (!scenario.olderDriver.empty()) WriteFile(DriverFile(), scenario.olderDriver);
     for (const fs::directory_entry& entry : fs::directory_iterator(root / "A"))
       if (entry.path().filename().string().rfind(".~", 0) == 0) fs::remove(entry.path());
     const std::string record = RecordBytes(scenario.letter, dosDirectory);
@@ -401,6 +405,7 @@ class FaultInjection : public ::testing::Test {
     iniVersions.insert(ReadFile(Windows() / "SYSTEM.INI"));
     infVersions.insert(ReadFile(Windows() / "SYSTEM" / "SETUP.INF"));
     programBefore = ReadFile(ProgramFile());
+    driverBefore = fs::exists(DriverFile()) ? ReadFile(DriverFile()) : "";
     injection = Injection();
     injection.log = &operations;
     injection.observe = [this] {
@@ -494,6 +499,23 @@ class FaultInjection : public ::testing::Test {
     if (ReadFile(Windows() / "SYSTEM" / "TMOUSE.DRV") != ReadFile(root / "A" / "TMOUSE.DRV"))
       return "the driver is not there";
     return "";
+  }
+
+  // The driver that was installed stays until the new one stands whole in its place: after
+  // any run SYSTEM\TMOUSE.DRV is the former driver or the new one, or, cut between the
+  // rename of the former one and the rename of the copy, the whole copy stands under its
+  // work file's name (Window), which the next start must put in its place.
+  std::string CheckDriver(bool cut) const {
+    const std::string source = ReadFile(root / "A" / "TMOUSE.DRV");
+    if (fs::exists(DriverFile())) {
+      const std::string now = ReadFile(DriverFile());
+      if (now == source || (!driverBefore.empty() && now == driverBefore)) return "";
+      return "SYSTEM\\TMOUSE.DRV is neither the former driver nor the new one";
+    }
+    if (driverBefore.empty()) return "";
+    const fs::path work = Windows() / "SYSTEM" / "TMOUSE.TVB";
+    if (cut && fs::exists(work) && ReadFile(work) == source) return Window;
+    return "the installed driver is gone";
   }
 
   // A run that ended on its own: through a failure report, or to its end; and once it has
@@ -624,6 +646,14 @@ class FaultInjection : public ::testing::Test {
       window = true;
       why = "";
     }
+    if (why.empty()) {
+      const std::string driver = CheckDriver(cut);
+      if (driver == Window) {
+        window = true;
+      } else {
+        why = driver;
+      }
+    }
     if (why.empty()) why = CheckRecord();
     if (why.empty() && !cut && mode != Mode::Stop) why = CheckOutcome(report);
     if (why.empty()) {
@@ -699,6 +729,7 @@ class FaultInjection : public ::testing::Test {
   std::string programBefore;
   Tree finalTree;
   uint16_t referenceMenus = 0;
+  std::string driverBefore;
   size_t largestFile = 0;
 };
 
@@ -722,6 +753,17 @@ TEST_F(FaultInjection, FirstInstallationFromARunningProgramFile) {
   for (const char* directory : Directories) {
     Outcome outcome =
         Sweep({"first installation, the program file running", Sample, 'F', true, directory});
+    EXPECT_EQ(outcome.held, outcome.tried);
+  }
+}
+
+// The copy of the new driver fails or stops at every point: the older one stays in place.
+TEST_F(FaultInjection, InstallationOverAnOlderDriver) {
+  for (const char* directory : Directories) {
+    Scenario scenario = {"installation over an older driver", Sample, 'F', false, directory};
+    scenario.olderDriver =
+        "TMOUSE.DRV 0.9 of Tarvicor+, installed before\r\n" + std::string(700, '\x90');
+    Outcome outcome = Sweep(scenario);
     EXPECT_EQ(outcome.held, outcome.tried);
   }
 }

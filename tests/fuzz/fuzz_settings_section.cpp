@@ -1,7 +1,8 @@
 // CreateSettingsSection on any SYSTEM.INI: the work file holds the input's lines without
-// any settings section, runs of empty lines folded to one, then one empty line and the
-// header; SectionEndPosition points behind the header. Committed and written, the values
-// read back as they were written, and the file is the work file with the four value lines.
+// any settings section, runs of empty lines folded to one, then one empty line, the header
+// and the four value lines, and behind them every byte that stood behind an end mark.
+// Committed, the values read back as they were written, and WriteSettings of the same
+// values leaves SYSTEM.INI as it was.
 #include "fuzz_support.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/settings_section.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr size_t CreateCapacity = 132;
-constexpr size_t ReadCapacity = 166;
 const std::string Input = "WINDOWS/SYSTEM.INI";
 const std::string Work = "WINDOWS/SYSTEM.TVB";
 
@@ -53,31 +53,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!lastWasEmpty) expected.push_back("");
   expected.push_back("[Tarvmouse]");
-  const std::string work = DosTextFile(expected);
+  const MouseSettings written = SettingsFor(size);
+  const std::string tail = DosTextTail(data, size);
+  const std::string values = ValueLines(written);
+  // The value lines go in front of what the text's end brings: its end mark, or the tail.
+  std::string work = DosTextFile(expected, tail);
+  work.insert(work.size() - DosTextFile({}, tail).size(), values);
 
-  Require(CreateSettingsSection("C:\\WINDOWS"), "the section is made for any SYSTEM.INI");
+  Require(CreateSettingsSection("C:\\WINDOWS", written), "the section is made for any SYSTEM.INI");
   Require(ReadHostFile(Input) == before, "SYSTEM.INI itself is not written by the pass");
-  Require(ReadHostFile(Work) == work, "the work file is the input without settings sections, the header at its end");
-  Require(SectionEndPosition() == work.size() - 1, "the section ends behind the header's line end");
+  Require(KeepsTail(ReadHostFile(Work), tail), "no byte behind an end mark is lost");
+  Require(ReadHostFile(Work) == work,
+          "the work file is the input without settings sections, the section with its values at the end of its text");
 
   Require(CommitWorkFiles("C:\\WINDOWS", false), "the complete work file is committed");
   Require(ReadHostFile(Input) == work && !HostFileExists(Work), "the work file took SYSTEM.INI's place");
-  const MouseSettings written = SettingsFor(size);
-  Require(WriteSettings("C:\\WINDOWS", written), "the values are written behind the new header");
-  Require(ReadHostFile(Input) == work.substr(0, work.size() - 1) + ValueLines(written) + '\x1a',
-          "the value lines stand behind the header, the end mark behind them");
-
-  // ReadSettings takes the first header it sees in lines of up to 164 characters; behind
-  // 129 to 164 blanks it sees one that the pass, with lines of 130, kept as text.
-  bool earlierHeader = false;
-  for (size_t k = 0; k + 1 < expected.size(); ++k)
-    earlierHeader = earlierHeader || SeenKey(expected[k], ReadCapacity, "[TARVMOUSE]");
-  if (!earlierHeader) {
-    MouseSettings read = {};
-    ReadSettings("C:\\WINDOWS", read);
-    Require(read.type == written.type && read.orientation == written.orientation &&
-                read.buttons == written.buttons,
-            "the settings read back as written");
-  }
+  // The pass and ReadSettings see the same sections, so the one just written is the first.
+  MouseSettings read = {};
+  ReadSettings("C:\\WINDOWS", read);
+  Require(read.type == written.type && read.orientation == written.orientation &&
+              read.buttons == written.buttons,
+          "the settings read back as written");
+  Require(WriteSettings("C:\\WINDOWS", written), "the settings are written and read back");
+  Require(ReadHostFile(Input) == work && !HostFileExists(Work),
+          "writing the same settings again changes nothing");
   return 0;
 }

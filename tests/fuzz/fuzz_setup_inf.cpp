@@ -1,7 +1,8 @@
 // UpdateSetupInf on any SETUP.INF: the work file holds exactly the input's lines with the
 // driver's entry put directly under the first pointing device header and the driver's
-// older entries of that section left out; every other line stays, in its order. The input
-// itself is never touched, and a failed pass leaves no work file.
+// older entries of that section left out; every other line stays, in its order, and every
+// byte behind an end mark follows unchanged. The input itself is never touched, a failed
+// pass leaves no work file, and the pass run on its own work file changes nothing.
 #include "fuzz_support.h"
 #include "winconfig/setup_inf.h"
 
@@ -44,12 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  DropFinalEmptyLine(lines, expected);
+  const std::string tail = DosTextTail(data, size);
+
   const bool updated = UpdateSetupInf("C:\\WINDOWS");
   Require(ReadHostFile(Input) == before, "SETUP.INF itself is never written");
   Require(updated == (state == CopyRest), "the pass succeeds exactly when the section was found and ended");
   if (updated) {
-    Require(ReadHostFile(Work) == DosTextFile(expected),
+    const std::string work = ReadHostFile(Work);
+    Require(KeepsTail(work, tail), "no byte behind an end mark is lost");
+    Require(work == DosTextFile(expected, tail),
             "the work file is the input with the entry in and the older entries out");
+    WriteHostFile(Input, work);
+    Require(UpdateSetupInf("C:\\WINDOWS") && ReadHostFile(Work) == work,
+            "the pass run on its own result changes nothing");
   } else {
     Require(!HostFileExists(Work), "a failed pass leaves no work file");
   }

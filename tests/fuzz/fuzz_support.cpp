@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,13 +92,37 @@ std::vector<std::string> DosTextLines(const uint8_t* data, size_t size) {
   }
 }
 
-std::string DosTextFile(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes + '\x1a';
+std::string DosTextTail(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] == 0x1A) return std::string(reinterpret_cast<const char*>(data) + i, size - i);
+  return "";
 }
 
-std::string Seen(const std::string& line, size_t capacity) { return line.substr(0, capacity - 2); }
+std::string DosTextFile(const std::vector<std::string>& lines, const std::string& tail) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  if (tail.empty()) return bytes + '\x1a';
+  return bytes + tail + (tail.back() == '\x1a' ? "" : "\x1a");
+}
+
+void DropFinalEmptyLine(const std::vector<std::string>& input, std::vector<std::string>& kept) {
+  if (!input.empty() && input.back().empty() && !kept.empty() && kept.back().empty())
+    kept.pop_back();
+}
+
+bool KeepsTail(const std::string& work, const std::string& tail) {
+  if (tail.empty()) return true;
+  const std::string ending = tail.back() == '\x1a' ? tail : tail + '\x1a';
+  return work.size() >= ending.size() &&
+         work.compare(work.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string Seen(const std::string& line, size_t capacity) {
+  const size_t limit = capacity - 2;
+  size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  return (std::string(std::min(blanks, limit / 2), ' ') + line.substr(blanks)).substr(0, limit);
+}
 
 char FirstSeen(const std::string& line, size_t capacity) {
   const std::string seen = Seen(line, capacity);

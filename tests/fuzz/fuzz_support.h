@@ -24,11 +24,20 @@ void RemoveHostFile(const std::string& relative);
 // LF and the byte 1Eh end a line; 1Ah or the physical end ends the file, and the line
 // then under way (possibly empty) is the last.
 std::vector<std::string> DosTextLines(const uint8_t* data, size_t size);
-// Lines written as a text file: each with CR LF, then the end mark 1Ah.
-std::string DosTextFile(const std::vector<std::string>& lines);
+// What stands from the first 1Ah on, that mark included; empty without one.
+std::string DosTextTail(const uint8_t* data, size_t size);
+// Lines written as a text file: each with CR LF, then the tail behind the input's end mark
+// unchanged, and the end mark 1Ah unless the tail ends with one.
+std::string DosTextFile(const std::vector<std::string>& lines, const std::string& tail);
+// What follows the input's last line end is no line: the empty line that the model kept for
+// it goes.
+void DropFinalEmptyLine(const std::vector<std::string>& input, std::vector<std::string>& kept);
+// No byte behind an end mark is lost: the work file ends with the input's tail (and a 1Ah
+// when the tail does not end with one).
+bool KeepsTail(const std::string& work, const std::string& tail);
 
-// What an edit pass whose line buffer has capacity places sees of a line: its first
-// capacity - 2 characters.
+// What an edit pass whose line buffer has capacity places sees of a line: of its leading
+// blanks at most (capacity - 2) / 2, then what follows them, capacity - 2 characters in all.
 std::string Seen(const std::string& line, size_t capacity);
 // The character at the first non-blank of what the pass sees, or 1Eh (the line end).
 char FirstSeen(const std::string& line, size_t capacity);

@@ -62,6 +62,10 @@ TEST_F(EditPassTest, SetupInfGoldenFiles) {
       {&SetupInfPass, "mixed_line_ends", true},
       {&SetupInfPass, "long_lines", true},
       {&SetupInfPass, "long_header", true},
+      {&SetupInfPass, "header_behind_blanks", true},
+      {&SetupInfPass, "text_behind_end_mark", true},
+      // The passes edit what stands before the end mark, which every reader sees.
+      {&SetupInfPass, "section_behind_end_mark", false},
       {&SetupInfPass, "no_section", false},
       {&SetupInfPass, "header_last_unended", false},
       {&SetupInfPass, "empty", false},
@@ -76,6 +80,9 @@ TEST_F(EditPassTest, BootEntriesGoldenFiles) {
       {&BootEntriesPass, "case_and_blanks", true},
       {&BootEntriesPass, "later_entries_kept", true},
       {&BootEntriesPass, "long_lines", true},
+      {&BootEntriesPass, "headers_behind_blanks", true},
+      {&BootEntriesPass, "text_behind_end_mark", true},
+      {&BootEntriesPass, "entries_behind_end_mark", false},
       {&BootEntriesPass, "boot_without_entry", false},
       {&BootEntriesPass, "no_description", false},
       {&BootEntriesPass, "empty", false},
@@ -103,24 +110,51 @@ TEST_F(EditPassTest, TheDriversEntryIsLaidOutByColumns) {
   EXPECT_EQ(columns(73, 84), "x:*vmd,mouse");
 }
 
-// A pass run on its own result changes nothing but the one empty line more at the end.
-TEST_F(EditPassTest, RunningAPassTwiceAddsOnlyAnEmptyLine) {
+// A pass run on its own result changes nothing: installing twice gives what installing once
+// gave, on every golden input the pass takes.
+TEST_F(EditPassTest, RunningAPassTwiceChangesNothing) {
   const GoldenCase cases[] = {
       {&SetupInfPass, "older_entry", true},
+      {&SetupInfPass, "header_lower_indented", true},
+      {&SetupInfPass, "section_last", true},
+      {&SetupInfPass, "section_last_entry_unended", true},
+      {&SetupInfPass, "second_header", true},
+      {&SetupInfPass, "mixed_line_ends", true},
       {&SetupInfPass, "long_lines", true},
+      {&SetupInfPass, "long_header", true},
+      {&SetupInfPass, "header_behind_blanks", true},
+      {&SetupInfPass, "text_behind_end_mark", true},
       {&BootEntriesPass, "standard", true},
+      {&BootEntriesPass, "description_first", true},
+      {&BootEntriesPass, "case_and_blanks", true},
+      {&BootEntriesPass, "later_entries_kept", true},
       {&BootEntriesPass, "long_lines", true},
+      {&BootEntriesPass, "headers_behind_blanks", true},
+      {&BootEntriesPass, "text_behind_end_mark", true},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.name);
     Write(c.pass->input,
           Golden(std::string(c.pass->goldenFolder) + c.name + c.pass->inputExtension));
     ASSERT_TRUE(c.pass->run(WindowsDir));
-    std::string first = Read(c.pass->work);
+    const std::string first = Read(c.pass->work);
     Write(c.pass->input, first);
     ASSERT_TRUE(c.pass->run(WindowsDir));
-    ASSERT_EQ(first.back(), '\x1a');
-    EXPECT_EQ(Shown(Read(c.pass->work)), Shown(first.substr(0, first.size() - 1) + "\r\n\x1a"));
+    EXPECT_EQ(Shown(Read(c.pass->work)), Shown(first));
+  }
+}
+
+// The input is only read: a read-only one is read all the same, and stays as it was.
+TEST_F(EditPassTest, AReadOnlyInputIsReadAndLeftAlone) {
+  for (const Pass* pass : {&SetupInfPass, &BootEntriesPass}) {
+    SCOPED_TRACE(pass->input);
+    const std::string name = pass == &SetupInfPass ? "older_entry" : "standard";
+    Write(pass->input, Golden(pass->goldenFolder + name + pass->inputExtension));
+    const std::string input = Read(pass->input);
+    SetReadOnly(pass->input);
+    EXPECT_TRUE(pass->run(WindowsDir));
+    EXPECT_EQ(Read(pass->work), Golden(pass->goldenFolder + name + ".tvb"));
+    EXPECT_EQ(Read(pass->input), input);
   }
 }
 
@@ -129,14 +163,6 @@ TEST_F(EditPassTest, AnInputThatCannotBeOpenedLeavesEverythingAlone) {
     SCOPED_TRACE(pass->input);
     EXPECT_FALSE(pass->run(WindowsDir));  // missing
     EXPECT_FALSE(Exists(pass->work));
-
-    Write(pass->input, Golden(std::string(pass->goldenFolder) +
-                              (pass == &SetupInfPass ? "older_entry.inf" : "standard.ini")));
-    const std::string input = Read(pass->input);
-    SetReadOnly(pass->input);
-    EXPECT_FALSE(pass->run(WindowsDir));
-    EXPECT_FALSE(Exists(pass->work));
-    EXPECT_EQ(Read(pass->input), input);
   }
 }
 
@@ -212,7 +238,7 @@ TEST_F(EditPassTest, TheWholeDirectoryNamesTheFiles) {
   EXPECT_EQ(Read(host + "SYSTEM.TVB"), Golden("boot_entries/standard.tvb"));
   EXPECT_TRUE(UpdateSetupInf(typed.c_str()));
   EXPECT_EQ(Read(host + "SYSTEM/SETUP.TVB"), Golden("setup_inf/older_entry.tvb"));
-  EXPECT_TRUE(CreateSettingsSection(typed.c_str()));
+  EXPECT_TRUE(CreateSettingsSection(typed.c_str(), {SerialCom1, North, 3}));
   EXPECT_FALSE(Exists(sibling + "SYSTEM.TVB"));
   EXPECT_FALSE(Exists(sibling + "SYSTEM/SETUP.TVB"));
 }

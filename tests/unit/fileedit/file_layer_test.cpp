@@ -86,26 +86,28 @@ TEST_F(FileLayerTest, TextReadsAsLinesAndCopiesWithCrLfAndEndMark) {
     manyCopy += text + "\r\n";
   }
   manyLines.push_back("");
-  manyCopy += "\r\n\x1a";
+  manyCopy += "\x1a";
 
   const TextCase cases[] = {
-      {"CR LF", "A\r\nB\r\n", {"A", "B", ""}, "A\r\nB\r\n\r\n\x1a"},
+      // The empty line that comes with the end is what follows the last line end: no line
+      // of the copy.
+      {"CR LF", "A\r\nB\r\n", {"A", "B", ""}, "A\r\nB\r\n\x1a"},
       {"no line end at the end", "A\r\nB", {"A", "B"}, "A\r\nB\r\n\x1a"},
-      {"empty file", "", {""}, "\r\n\x1a"},
+      {"empty file", "", {""}, ""},
       {"lone CR", "A\rB", {"A", "B"}, "A\r\nB\r\n\x1a"},
       {"lone LF", "A\nB", {"A", "B"}, "A\r\nB\r\n\x1a"},
-      {"CR at the end", "A\r", {"A", ""}, "A\r\n\r\n\x1a"},
-      {"CR then 1Ah", "A\r\x1a", {"A", ""}, "A\r\n\r\n\x1a"},
-      {"1Ah ends the text", "A\r\n\x1a" "C\r\n", {"A", ""}, "A\r\n\r\n\x1a"},
+      {"CR at the end", "A\r", {"A", ""}, "A\r\n\x1a"},
+      {"CR then 1Ah", "A\r\x1a", {"A", ""}, "A\r\n\x1a"},
+      {"1Ah ends the text", "A\r\n\x1a" "C\r\n", {"A", ""}, "A\r\n\x1a"},
       {"1Eh inside a line", "A\x1e" "B", {"A", "B"}, "A\r\nB\r\n\x1a"},
       {"CR CR", "A\r\rB", {"A", "", "B"}, "A\r\n\r\nB\r\n\x1a"},
       {"LF CR", "A\n\rB", {"A", "", "B"}, "A\r\n\r\nB\r\n\x1a"},
       {"NUL kept", std::string("A\0B\r\n", 5), {std::string("A\0B", 3), ""},
-       std::string("A\0B\r\n\r\n\x1a", 8)},
+       std::string("A\0B\r\n\x1a", 6)},
       {"CR LF across buffers", butOne + "\r\nB", {butOne, "B"}, butOne + "\r\nB\r\n\x1a"},
       {"lone CR across buffers", butOne + "\rB", {butOne, "B"}, butOne + "\r\nB\r\n\x1a"},
       {"CR, 1Ah across buffers", butOne + "\r\x1ajunk", {butOne, ""},
-       butOne + "\r\n\r\n\x1a"},
+       butOne + "\r\n\x1a"},
       {"1Ah opening a buffer", whole + "\x1ajunk", {whole}, whole + "\r\n\x1a"},
       {"many buffers, mixed ends", many, manyLines, manyCopy},
   };

@@ -67,14 +67,23 @@ TEST_F(LineLayerTest, ALineThatDoesNotFitIsReportedAndCopiedWhole) {
       {"over-long last line without a line end", "abcdefg", 6, {{"abcd", false}},
        "abcdefg\r\n\x1a"},
       {"over-long line ending in CR at the end", "abcdef\r", 6, {{"abcd", false}, {"", true}},
-       "abcdef\r\n\r\n\x1a"},
+       "abcdef\r\n\x1a"},
       {"over-long line cut by the end mark", "abcdef\x1azz", 6, {{"abcd", false}},
        "abcdef\r\n\x1a"},
       {"over-long across a buffer", std::string(FileBufferSize + 188, 'q') + "\r\nz", 102,
        {{std::string(100, 'q'), false}, {"z", true}},
        std::string(FileBufferSize + 188, 'q') + "\r\nz\r\n\x1a"},
       {"capacity 2 holds empty lines only", "\r\nx\r\n", 2,
-       {{"", true}, {"", false}, {"", true}}, "\r\nx\r\n\r\n\x1a"},
+       {{"", true}, {"", false}, {"", true}}, "\r\nx\r\n\x1a"},
+      // Of the blanks in front, the line holds half its places; the rest are counted, so
+      // that what follows them comes into the line, and they are all kept.
+      {"blanks beyond half the line", "      ab\r\n" + std::string(500, ' ') + "[x]", 6,
+       {{"  ab", true}, {"  [x", false}}, "      ab\r\n" + std::string(500, ' ') + "[x]\r\n\x1a"},
+      {"a line of blanks alone", std::string(9, ' ') + "\r\nz\r\n", 6,
+       {{"  ", true}, {"z", true}, {"", true}}, std::string(9, ' ') + "\r\nz\r\n\x1a"},
+      {"blanks up to the end mark", "a\r\n   \x1a" "zz", 6, {{"a", true}, {"  ", true}},
+       "a\r\n   \r\n\x1a"},
+      {"capacity 3 holds no blank", "   x\r\n", 3, {{"x", true}, {"", true}}, "   x\r\n\x1a"},
   };
   for (const LongLineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +112,8 @@ std::pair<Lines, std::string> Expected(const std::string& bytes, uint16_t capaci
     lines.emplace_back(line.substr(0, capacity - 2), line.size() + 2 <= capacity);
     copy += line + "\r\n";
   }
+  // The last line end is followed by no line.
+  if (whole.back().empty()) copy.resize(copy.size() - 2);
   return {lines, copy + "\x1a"};
 }
 
@@ -163,10 +174,20 @@ TEST_F(LineLayerTest, WriteLineStopsAtItsFirstLineEnd) {
 
 // ReadLine, KeepLine and DropLine as the description has them, one character at a time with
 // ReadTextChar and WriteTextChar: the line layer takes whole runs, with the same effect.
-bool ReadLineByCharacters(FileHandle& file, char* line, uint16_t capacity) {
+// Of the blanks in front, half the places are filled and the others counted in *blanks.
+bool ReadLineByCharacters(FileHandle& file, char* line, uint16_t capacity, uint32_t* blanks) {
   const uint16_t limit = static_cast<uint16_t>(capacity - 2);
   uint16_t length = 0;
   bool fitted = true;
+  *blanks = 0;
+  while (!file.endOfFile && PeekFileByte(file) == ' ') {
+    ReadTextChar(file);
+    if (length < limit / 2) {
+      line[length++] = ' ';
+    } else {
+      ++*blanks;
+    }
+  }
   for (;;) {
     if (length == limit) {
       const int16_t next = PeekFileByte(file);
@@ -192,9 +213,12 @@ void RestByCharacters(FileHandle& input, FileHandle* output) {
   }
 }
 
+// The empty line that comes with the end is not kept: it follows the last line end.
 void KeepOrDropByCharacters(FileHandle& input, FileHandle& output, const char* line,
-                            bool fitted, bool keep) {
+                            bool fitted, bool keep, uint32_t blanks) {
+  if (keep && fitted && input.endOfFile && line[0] == EOL && blanks == 0) return;
   if (keep) {
+    for (uint32_t n = 0; n < blanks; ++n) WriteTextChar(output, ' ');
     for (uint16_t i = 0; line[i] != EOL; ++i) WriteTextChar(output, line[i]);
     if (fitted) WriteTextChar(output, EOL);
   }
@@ -218,7 +242,7 @@ TEST_F(LineLayerTest, RunsHaveTheEffectOfOneCharacterAtATime) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % range;
   };
-  const char special[] = {'\r', '\n', EOL, '\t', 0, '\x1f', '\x80'};
+  const char special[] = {'\r', '\n', EOL, '\t', 0, '\x1f', '\x80', ' '};
   const uint16_t capacities[] = {2, 3, 10, 84, 132, 401, FileBufferSize};
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
@@ -226,7 +250,11 @@ TEST_F(LineLayerTest, RunsHaveTheEffectOfOneCharacterAtATime) {
     const uint32_t size = next(4 * FileBufferSize);
     const uint32_t density = 2 + next(200);
     while (bytes.size() < size) {
-      bytes += next(density) == 0 ? special[next(sizeof special)] : char('a' + next(26));
+      if (next(density) == 0 && next(4) == 0) {
+        bytes += std::string(next(2 * FileBufferSize), ' ');
+      } else {
+        bytes += next(density) == 0 ? special[next(sizeof special)] : char('a' + next(26));
+      }
     }
     if (next(3) == 0) bytes.insert(next(size + 1), 1, '\x1a');
     Write("IN.TXT", bytes);
@@ -241,7 +269,9 @@ TEST_F(LineLayerTest, RunsHaveTheEffectOfOneCharacterAtATime) {
     std::vector<char> refLine(capacity + 1, Sentinel);
     do {
       const bool fitted = ReadLine(input, line.data(), capacity);
-      ASSERT_EQ(fitted, ReadLineByCharacters(refInput, refLine.data(), capacity));
+      uint32_t blanks = 0;
+      ASSERT_EQ(fitted, ReadLineByCharacters(refInput, refLine.data(), capacity, &blanks));
+      ASSERT_EQ(input.lineBlanksOmitted, blanks);
       ASSERT_EQ(line, refLine);
       ASSERT_EQ(State(input), State(refInput));
       // A caller may change the line before it keeps it: the first EOL still ends it.
@@ -262,7 +292,7 @@ TEST_F(LineLayerTest, RunsHaveTheEffectOfOneCharacterAtATime) {
       } else {
         DropLine(input, fitted);
       }
-      KeepOrDropByCharacters(refInput, refOutput, refLine.data(), fitted, keep);
+      KeepOrDropByCharacters(refInput, refOutput, refLine.data(), fitted, keep, blanks);
       ASSERT_EQ(State(input), State(refInput));
       ASSERT_EQ(State(output), State(refOutput));
     } while (!input.endOfFile);

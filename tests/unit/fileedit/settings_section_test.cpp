@@ -95,11 +95,6 @@ class SettingsSectionTest : public FileEditTest {
     Detect(true, 4, nullptr);
   }
 
-  // What CommitWorkFiles does when it succeeds.
-  void Commit() {
-    std::filesystem::rename(Host(SystemTvb), Host(SystemIni));
-  }
-
   MouseSettings ReadBack() {
     MouseSettings settings = {BusMouse, South, 2};
     ReadSettings(WindowsDir, settings);
@@ -107,26 +102,28 @@ class SettingsSectionTest : public FileEditTest {
   }
 };
 
+// The values every golden work file carries.
+const MouseSettings GoldenValues = {SerialCom2, West, 2};
+
 TEST_F(SettingsSectionTest, CreateGoldenFiles) {
-  const char* const cases[] = {"middle",      "twice",      "followed_by_section",
-                               "empty",       "last_line_unended", "empty_runs",
-                               "header_forms", "tab_header", "long_lines",
-                               "written_before"};
+  const char* const cases[] = {"middle",       "twice",         "followed_by_section",
+                               "empty",        "last_line_unended", "empty_runs",
+                               "header_forms", "tab_header",    "long_lines",
+                               "written_before", "header_behind_blanks", "text_behind_end_mark"};
   for (const char* name : cases) {
     SCOPED_TRACE(name);
     const std::string input = Golden(std::string("settings_section/") + name + ".ini");
     Write(SystemIni, input);
     Write(SystemTvb, std::string(5000, '#'));
-    ASSERT_TRUE(CreateSettingsSection(WindowsDir));
+    ASSERT_TRUE(CreateSettingsSection(WindowsDir, GoldenValues));
     const std::string work = Read(SystemTvb);
     EXPECT_EQ(Shown(work), Shown(Golden(std::string("settings_section/") + name + ".tvb")));
     EXPECT_EQ(Read(SystemIni), input);
-    // Just behind the header's line end, where the end mark stands.
-    EXPECT_EQ(SectionEndPosition(), work.size() - 1);
 
-    // Its own result comes out the same again.
-    Commit();
-    ASSERT_TRUE(CreateSettingsSection(WindowsDir));
+    // Its own result comes out the same again, and reads back as what was written.
+    std::filesystem::rename(Host(SystemTvb), Host(SystemIni));
+    EXPECT_EQ(ReadBack(), GoldenValues);
+    ASSERT_TRUE(CreateSettingsSection(WindowsDir, GoldenValues));
     EXPECT_EQ(Shown(Read(SystemTvb)), Shown(work));
   }
 }
@@ -146,14 +143,13 @@ TEST_F(SettingsSectionTest, WriteThenReadBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     Write(SystemIni, before + "[Tarvmouse]\r\nTYPE=9\r\n");
-    ASSERT_TRUE(CreateSettingsSection(WindowsDir));
-    Commit();
     ASSERT_TRUE(WriteSettings(WindowsDir, c.settings));
     EXPECT_EQ(Shown(Read(SystemIni)), Shown(before + "[Tarvmouse]\r\n" + c.lines + "\x1a"));
+    EXPECT_FALSE(Exists(SystemTvb));
     EXPECT_EQ(ReadBack(), c.settings);
   }
 
-  // Written again in the same run: the lines are replaced, nothing is added.
+  // Written again: the lines are replaced, nothing is added.
   ASSERT_TRUE(WriteSettings(WindowsDir, {InportMouse, East, 3}));
   EXPECT_EQ(Shown(Read(SystemIni)),
             Shown(before + "[Tarvmouse]\r\nTYPE=3\r\nPORT=1\r\nBUTTONS=3\r\nORIENTATION=3\r\n\x1a"));
@@ -163,7 +159,7 @@ TEST_F(SettingsSectionTest, ReadSettingsTable) {
   const MouseSettings defaults = {Ps2Mouse, North, 3};
   struct {
     const char* name;
-    const char* ini;
+    std::string ini;
     MouseSettings settings;
   } const cases[] = {
       {"all four", "[Tarvmouse]\r\nTYPE=3\r\nPORT=1\r\nBUTTONS=2\r\nORIENTATION=2\r\n",
@@ -196,6 +192,10 @@ TEST_F(SettingsSectionTest, ReadSettingsTable) {
       {"header found in any case, after blanks, with a comment",
        "[boot]\r\n  [TARVMOUSE] ; ours\r\nTYPE=1\r\n", {BusMouse, North, 3}},
       {"header behind a tab is none", "\t[Tarvmouse]\r\nTYPE=1\r\n", defaults},
+      {"header behind more blanks than a line holds",
+       "[boot]\r\n" + std::string(400, ' ') + "[Tarvmouse]\r\n" + std::string(300, ' ') +
+           "TYPE=3\r\n",
+       {InportMouse, North, 3}},
       {"the first section counts",
        "[Tarvmouse]\r\nTYPE=3\r\n[x]\r\n[Tarvmouse]\r\nTYPE=1\r\n", {InportMouse, North, 3}},
       {"no section", "[boot]\r\nTYPE=1\r\n", defaults},
@@ -220,56 +220,56 @@ TEST_F(SettingsSectionTest, ReadSettingsTable) {
   EXPECT_EQ(ReadBack(), defaults);
 }
 
-TEST_F(SettingsSectionTest, WriteSettingsWithoutASectionOfThisRunWritesNothing) {
-  const std::string ini = "[boot]\r\na=1\r\n\r\n[Tarvmouse]\r\n\x1a";
-  Write(SystemIni, ini);
-  EXPECT_FALSE(WriteSettings(WindowsDir, {BusMouse, East, 2}));
-  EXPECT_EQ(Read(SystemIni), ini);
-
-  // A failed creation counts as none.
-  std::filesystem::remove(Host(SystemIni));
-  EXPECT_FALSE(CreateSettingsSection(WindowsDir));
-  Write(SystemIni, ini);
-  EXPECT_FALSE(WriteSettings(WindowsDir, {BusMouse, East, 2}));
-  EXPECT_EQ(Read(SystemIni), ini);
-}
-
-// CommitWorkFiles may leave SYSTEM.INI as it was (the interpreter or the rename refused):
-// the section position then points into the user's own lines.
-TEST_F(SettingsSectionTest, WriteSettingsIntoAFileThatWasNotReplacedWritesNothing) {
-  const std::string ini =
-      "[boot]\r\nshell=progman.exe\r\n[Tarvmouse]\r\nTYPE=1\r\n[386Enh]\r\nmouse=*vmd\r\n"
-      "device=*vpicd\r\ndevice=*vtd\r\ndevice=*reboot\r\ndevice=*vdmad\r\n";
-  Write(SystemIni, ini);
-  ASSERT_TRUE(CreateSettingsSection(WindowsDir));
-  ASSERT_LT(SectionEndPosition(), ini.size());
-  EXPECT_FALSE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
-  EXPECT_EQ(Read(SystemIni), ini);
-
-  // Where the file has the same header at the same place with only the four lines of an
-  // earlier run behind it, those lines are what is written over.
+// The section stands in SYSTEM.INI with its values or not at all: whatever stops the
+// writing leaves the section of before, and the answer says so.
+TEST_F(SettingsSectionTest, WriteSettingsThatDoesNotReachSystemIniAnswersFalse) {
   const std::string earlier = Golden("settings_section/written_before.ini");
-  Write(SystemIni, earlier);
-  ASSERT_TRUE(CreateSettingsSection(WindowsDir));
-  EXPECT_TRUE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
-  EXPECT_EQ(Shown(Read(SystemIni)),
-            Shown("[boot]\r\na=1\r\n\r\n[Tarvmouse]\r\nTYPE=2\r\nPORT=2\r\nBUTTONS=2\r\n"
-                  "ORIENTATION=4\r\n\x1a"));
+  const std::string bigger = "[boot]\r\n" + std::string(6 * FileBufferSize, ';') +
+                             "\r\n\r\n[Tarvmouse]\r\nTYPE=1\r\n\x1a";
+  struct {
+    const char* name;
+    const std::string& ini;
+    HostOperation operation;
+    int error;
+    uint32_t count;
+  } const faults[] = {
+      {"disk full at the close", earlier, HostOperation::Write, ENOSPC, 1},
+      {"disk full in the middle", bigger, HostOperation::Write, ENOSPC, 2},
+      {"a read that fails", bigger, HostOperation::Read, EIO, 2},
+      // The del went through, the ren and the direct rename did not: only the work file
+      // stands, whole, for the next start to put in place.
+      {"no rename", earlier, HostOperation::Rename, EACCES, 1},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.name);
+    Write(SystemIni, f.ini);
+    FailHostOperations(f.operation, f.error, f.count);
+    EXPECT_FALSE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
+    CountHostOperations();
+    if (f.operation == HostOperation::Rename) {
+      EXPECT_FALSE(Exists(SystemIni));
+      std::filesystem::rename(Host(SystemTvb), Host(SystemIni));
+      EXPECT_EQ(ReadBack(), (MouseSettings{SerialCom2, West, 2}));
+    } else {
+      EXPECT_EQ(Read(SystemIni), f.ini);
+      EXPECT_FALSE(Exists(SystemTvb));
+    }
+  }
 
-  // Anything else behind the header is the user's.
-  const std::string more = "[boot]\r\na=1\r\n\r\n[Tarvmouse]\r\nTYPE=2\r\nPORT=1\r\nmine=1\r\n\x1a";
-  Write(SystemIni, more);
-  ASSERT_TRUE(CreateSettingsSection(WindowsDir));
+  // A read-only SYSTEM.INI is read, but not replaced; no work file stays in the way.
+  Write(SystemIni, earlier);
+  SetReadOnly(SystemIni);
   EXPECT_FALSE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
-  EXPECT_EQ(Read(SystemIni), more);
+  EXPECT_EQ(Read(SystemIni), earlier);
+  EXPECT_FALSE(Exists(SystemTvb));
+
+  std::filesystem::remove(Host(SystemIni));
+  EXPECT_FALSE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
+  EXPECT_FALSE(Exists(SystemIni));
+  EXPECT_FALSE(Exists(SystemTvb));
 }
 
-TEST_F(SettingsSectionTest, AFailedCreationLeavesNoWorkFileAndKeepsThePosition) {
-  Write(SystemIni, "[boot]\r\na=1\r\n");
-  ASSERT_TRUE(CreateSettingsSection(WindowsDir));
-  const uint32_t position = SectionEndPosition();
-  ASSERT_GT(position, 0u);
-  std::filesystem::remove(Host(SystemTvb));
+TEST_F(SettingsSectionTest, AFailedCreationLeavesNoWorkFile) {
   const std::string small = "[boot]\r\nb=2\r\n";
   const std::string bigger = "[boot]\r\n" + std::string(6 * FileBufferSize, ';') + "\r\n";
 
@@ -288,23 +288,20 @@ TEST_F(SettingsSectionTest, AFailedCreationLeavesNoWorkFileAndKeepsThePosition) 
     SCOPED_TRACE(f.name);
     Write(SystemIni, f.input);
     FailHostOperations(f.operation, f.error, f.count);
-    EXPECT_FALSE(CreateSettingsSection(WindowsDir));
+    EXPECT_FALSE(CreateSettingsSection(WindowsDir, GoldenValues));
     CountHostOperations();
     EXPECT_FALSE(Exists(SystemTvb));
-    EXPECT_EQ(SectionEndPosition(), position);
     EXPECT_EQ(Read(SystemIni), f.input);
   }
 
   // A work file that cannot be made: no section, and the file in the way stays.
   Write(SystemTvb, "in the way");
   SetReadOnly(SystemTvb);
-  EXPECT_FALSE(CreateSettingsSection(WindowsDir));
+  EXPECT_FALSE(CreateSettingsSection(WindowsDir, GoldenValues));
   EXPECT_EQ(Read(SystemTvb), "in the way");
-  EXPECT_EQ(SectionEndPosition(), position);
 
   std::filesystem::remove(Host(SystemIni));
-  EXPECT_FALSE(CreateSettingsSection(WindowsDir));
-  EXPECT_EQ(SectionEndPosition(), position);
+  EXPECT_FALSE(CreateSettingsSection(WindowsDir, GoldenValues));
 }
 
 }  // namespace

@@ -155,8 +155,9 @@ TEST_F(DirChecks, DriverInstalledNeedsADriverThatOpens) {
   EXPECT_FALSE(DriverInstalled("C:\\WINDOWS"));
   Write("WINDOWS/SYSTEM/TMOUSE.DRV", "Tarvicor+");
   EXPECT_TRUE(DriverInstalled("c:\\windows"));
+  // Only read: a read-only driver is there all the same.
   SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", true);
-  EXPECT_FALSE(DriverInstalled("C:\\WINDOWS"));
+  EXPECT_TRUE(DriverInstalled("C:\\WINDOWS"));
   EXPECT_FALSE(DriverInstalled("C:\\MISSING"));
 }
 

@@ -35,8 +35,12 @@ class DriverCopy : public WinFilesTest {
   std::string diskette_;
 };
 
+// The copy goes to the driver's work file, which takes the driver's name only when whole.
 const std::string RenameDriver = " /C ren C:\\WINDOWS\\system\\tmouse.drv  tmouse.old > nul";
-const std::string CopyFromA = " /C copy A:\\TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul";
+const std::string CopyFromA = " /C copy A:\\TMOUSE.DRV C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > nul";
+const std::string DeleteDriver = " /C del C:\\WINDOWS\\system\\tmouse.drv > nul";
+const std::string RenameWork = " /C ren C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB tmouse.drv > nul";
+const std::string DiscardWork = " /C del C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > NUL";
 
 TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
   struct Case {
@@ -45,10 +49,10 @@ TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
     std::string backupAfter;  // empty: none
     Strings commands;
   } cases[] = {
-      {"neither", false, false, "", {CopyFromA}},
-      {"driver only", true, false, FormerDriver, {RenameDriver, CopyFromA}},
-      {"driver and backup", true, true, FormerBackup, {CopyFromA}},
-      {"backup only", false, true, FormerBackup, {CopyFromA}},
+      {"neither", false, false, "", {CopyFromA, RenameWork}},
+      {"driver only", true, false, FormerDriver, {CopyFromA, RenameDriver, RenameWork}},
+      {"driver and backup", true, true, FormerBackup, {CopyFromA, DeleteDriver, RenameWork}},
+      {"backup only", false, true, FormerBackup, {CopyFromA, RenameWork}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
@@ -62,6 +66,7 @@ TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
     if (!c.backupAfter.empty()) {
       EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.OLD"), c.backupAfter) << c.name;
     }
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB")) << c.name;
     EXPECT_EQ(Commands(), c.commands) << c.name;
   }
 }
@@ -84,8 +89,8 @@ TEST_F(DriverCopy, SourceFromTheCurrentDirectoryWithoutProgramDirectory) {
     EXPECT_TRUE(CopyDriver("C:\\WINDOWS")) << programPath;
     EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver + " from C") << programPath;
     ASSERT_FALSE(Commands().empty()) << programPath;
-    EXPECT_EQ(Commands().back(),
-              " /C copy TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul") << programPath;
+    EXPECT_EQ(Commands().front(),
+              " /C copy TMOUSE.DRV C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > nul") << programPath;
   }
 }
 
@@ -95,22 +100,25 @@ TEST_F(DriverCopy, SourceBesideAProgramInAFolder) {
   TestSetProgramPath("A:\\INSTALL\\TARVSET.EXE");
   EXPECT_TRUE(CopyDriver("C:\\WINDOWS"));
   EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), NewDriver + " in a folder");
-  EXPECT_EQ(Commands().back(),
-            " /C copy A:\\INSTALL\\TMOUSE.DRV C:\\WINDOWS\\system\\tmouse.drv  > nul");
+  EXPECT_EQ(Commands().front(),
+            " /C copy A:\\INSTALL\\TMOUSE.DRV C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > nul");
 }
 
-// A copy that DOS refuses leaves the former driver in place: that is no installed driver.
+// A driver that DOS will not replace (read-only) stays in place: that is no installed
+// driver, and its copy is not left behind.
 TEST_F(DriverCopy, FailedCopyAnswersFalse) {
   Write("WINDOWS/SYSTEM/TMOUSE.OLD", FormerBackup);
   Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
   SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", true);
   EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
-  EXPECT_EQ(Commands(), Strings{CopyFromA});
+  EXPECT_EQ(Commands(), (Strings{CopyFromA, DiscardWork}));
   EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.OLD"), FormerBackup);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
 }
 
-// The copy fails half-way (its first read or write); whatever driver is left in SYSTEM is
-// not the source.
+// The copy fails half-way (its first read or write): SYSTEM is as it was, the driver that
+// was installed under its own name, no backup made and no part of the copy left.
 TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
   struct Case {
     const char* name;
@@ -119,7 +127,7 @@ TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
     bool driverBefore, backupBefore;
   } cases[] = {
       {"disk full, no driver before", HostOperation::Write, ENOSPC, false, false},
-      {"disk full, former driver renamed", HostOperation::Write, ENOSPC, true, false},
+      {"disk full, former driver to be kept", HostOperation::Write, ENOSPC, true, false},
       {"disk full over the former driver", HostOperation::Write, ENOSPC, true, true},
       {"read fault over the former driver", HostOperation::Read, EIO, true, true},
   };
@@ -138,7 +146,36 @@ TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
     EXPECT_FALSE(CopyDriver("C:\\WINDOWS")) << c.name;
     EXPECT_TRUE(failed) << c.name;
     InjectFault(nullptr);
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"), c.driverBefore) << c.name;
+    if (c.driverBefore) {
+      EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver) << c.name;
+    }
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"), c.backupBefore) << c.name;
+    if (c.backupBefore) {
+      EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.OLD"), FormerBackup) << c.name;
+    }
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB")) << c.name;
   }
+}
+
+// The copy is whole, the former driver has become tmouse.old, and then the copy cannot take
+// the driver's name (the ren and DOS's own rename refused): the former driver goes back.
+TEST_F(DriverCopy, ACopyThatCannotTakeTheNameGivesTheFormerDriverBack) {
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+  // The renames after the ren of the copy count as its: refused are that ren and the
+  // rename that follows it; the next one gives the former driver its name back.
+  int refusals = 0;
+  InjectFault([&refusals](HostOperation operation, const std::string& tail) {
+    if (operation != HostOperation::Rename || tail != RenameWork || refusals == 2) return 0;
+    ++refusals;
+    return EACCES;
+  });
+  EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
+  InjectFault(nullptr);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
 }
 
 // No copy ran at all: the former driver is still there, but it is not the source.
@@ -256,8 +293,8 @@ TEST_F(CommitWorkFiles_, FailedRenameStillPutsTheWorkFileInPlace) {
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
 }
 
-// A commit cut between its delete and its rename is finished at the next start; a work file
-// beside its file, or an incomplete one, is left alone.
+// A commit cut between its delete and its rename is finished at the next start; a complete
+// work file beside its file is left alone, an incomplete one is removed.
 TEST_F(CommitWorkFiles_, RecoveryPutsOnlyAWholeWorkFileInAMissingFilesPlace) {
   MakeWindowsDir();
   const std::string setup = Read("WINDOWS/SYSTEM/SETUP.INF");
@@ -274,8 +311,61 @@ TEST_F(CommitWorkFiles_, RecoveryPutsOnlyAWholeWorkFileInAMissingFilesPlace) {
   Write("WINDOWS/SYSTEM/SETUP.TVB", "[pointing.device]\r\ntmo");
   RecoverWorkFiles("C:\\WINDOWS");
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.INF"));
-  EXPECT_TRUE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
   RecoverWorkFiles("C:\\NOWHERE");
+}
+
+// The driver's work file is complete when it has the size of the driver beside the program.
+TEST_F(DriverCopy, RecoveryOfTheDriversWorkFile) {
+  struct Case {
+    const char* name;
+    bool driverBefore;
+    std::string work;
+    std::string driverAfter;  // empty: none
+    bool workAfter;
+  } const cases[] = {
+      {"whole, driver missing", false, NewDriver, NewDriver, false},
+      {"whole, beside the driver", true, NewDriver, FormerDriver, true},
+      {"part, driver missing", false, NewDriver.substr(0, 5), "", false},
+      {"part, beside the driver", true, NewDriver.substr(0, 5), FormerDriver, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    if (c.driverBefore) Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
+    Write("WINDOWS/SYSTEM/TMOUSE.TVB", c.work);
+    RecoverWorkFiles("C:\\WINDOWS");
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"), !c.driverAfter.empty()) << c.name;
+    if (!c.driverAfter.empty()) {
+      EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), c.driverAfter) << c.name;
+    }
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"), c.workAfter) << c.name;
+  }
+
+  // Without its source nothing tells: the work file stays.
+  std::filesystem::remove(diskette_ + "/TMOUSE.DRV");
+  std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+  Write("WINDOWS/SYSTEM/TMOUSE.TVB", "x");
+  RecoverWorkFiles("C:\\WINDOWS");
+  EXPECT_TRUE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
+}
+
+// Before the delete the work file gets the current file's attributes (here: its mode), and
+// a read-only file is never replaced.
+TEST_F(CommitWorkFiles_, TheWorkFileTakesTheCurrentFilesModeAndAReadOnlyFileStays) {
+  MakeWindowsDir();
+  std::filesystem::permissions(Host("WINDOWS/SYSTEM.INI"), std::filesystem::perms(0640));
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  std::filesystem::permissions(Host("WINDOWS/SYSTEM.TVB"), std::filesystem::perms(0600));
+  EXPECT_TRUE(CommitWorkFiles("C:\\WINDOWS", false));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_EQ(std::filesystem::status(Host("WINDOWS/SYSTEM.INI")).permissions(),
+            std::filesystem::perms(0640));
+
+  SetReadOnly("WINDOWS/SYSTEM.INI", true);
+  Write("WINDOWS/SYSTEM.TVB", "[boot]\r\n\x1a");
+  EXPECT_FALSE(CommitWorkFiles("C:\\WINDOWS", false));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
 }
 
 using DiscardCommands = WinFilesTest;
@@ -284,10 +374,10 @@ TEST_F(DiscardCommands, RemoveTheWorkFiles) {
   MakeWindowsDir();
   Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
   Write("WINDOWS/SYSTEM.TVB", NewSystem);
-  DiscardSetupWorkFile("C:\\WINDOWS");
+  DiscardWorkFile("C:\\WINDOWS", SetupInfFiles);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
   EXPECT_TRUE(Exists("WINDOWS/SYSTEM.TVB"));
-  DiscardSystemWorkFile("C:\\WINDOWS");
+  DiscardWorkFile("C:\\WINDOWS", SystemIniFiles);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
   EXPECT_EQ(Commands(), (Strings{
                             " /C del C:\\WINDOWS\\SYSTEM\\SETUP.TVB > NUL",
@@ -298,9 +388,9 @@ TEST_F(DiscardCommands, RemoveTheWorkFiles) {
 // The discards name the work files by the whole directory, as the passes that made them.
 TEST_F(DiscardCommands, UseTheWholeDirectory) {
   std::string directory = "C:\\" + std::string(59, 'W') + "\\MORE";
-  DiscardSetupWorkFile(directory.c_str());
+  DiscardWorkFile(directory.c_str(), SetupInfFiles);
   EXPECT_EQ(LastTailText(), " /C del " + directory + "\\SYSTEM\\SETUP.TVB > NUL");
-  DiscardSystemWorkFile(directory.c_str());
+  DiscardWorkFile(directory.c_str(), SystemIniFiles);
   EXPECT_EQ(LastTailText(), " /C del " + directory + "\\SYSTEM.TVB > NUL");
 }
 
