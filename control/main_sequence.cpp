@@ -116,7 +116,8 @@ void MainSequence() {
   }
   DeriveScreenFileName();
 
-  if (OpenFile(programFile, programPath, false) != FileDone) {
+  // Only read: the program runs from a write-protected diskette or a read-only folder.
+  if (OpenFileForReading(programFile, programPath) != FileDone) {
     WriteErrorReport("ERROR REPORT - Your floppy has been corrupted");
     WaitForKey();
     return;

@@ -89,7 +89,7 @@ bool ProgramFileKnown() {
     WriteLine("TARVSET cannot run here: it needs DOS 3.1 or later.");
     return false;
   }
-  if (OpenFile(programFile, programPath, false) == FileNotDone) {
+  if (OpenFileForReading(programFile, programPath) != FileDone) {
     WriteOutput("TARVSET cannot read its own program file ");
     WriteOutput(programPath);
     WriteLine(".");

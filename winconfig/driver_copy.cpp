@@ -208,16 +208,31 @@ bool CopyDriver(const char* windowsDir) {
     return false;
   }
 
+  // The driver found there goes only once it is kept as tmouse.old, or one is kept already:
+  // only a backup that really opens lets the commit delete it. Without one the copy takes
+  // the name by renames alone, which DOS refuses while any driver still stands there, so
+  // that no check that answers wrongly can lose it.
+  bool replaced = false;
   bool backupMade = false;
-  if (!FileOpens(backup) && FileOpens(installed)) {
-    RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
-              " tmouse.old > nul");
-    if (FileExists(installed) && !FileExists(backup)) {
-      RenameFile(backup, installed);
+  if (FileOpens(backup)) {
+    replaced = CommitWorkFile(windowsDir, DriverFiles);
+  } else {
+    if (FileOpens(installed)) {
+      RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
+                " tmouse.old > nul");
+      if (FileExists(installed) && !FileExists(backup)) {
+        RenameFile(backup, installed);
+      }
+      backupMade = FileOpens(backup);
     }
-    backupMade = !FileExists(installed);
+    char newName[16];
+    RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, DriverFiles.work,
+              RenamedTo(DriverFiles, newName), " > nul");
+    PutInPlace(installed, work, DriverFiles);
+    DosFlushBuffers();
+    replaced = !FileExists(work) && FileExists(installed);
   }
-  if (!CommitWorkFile(windowsDir, DriverFiles)) {
+  if (!replaced) {
     // Windows keeps the driver it had: the former one goes back under its name.
     if (backupMade && !FileExists(installed)) {
       RenameFile(installed, backup);

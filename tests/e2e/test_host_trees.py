@@ -18,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import (BUILD, InstallerTestCase, Scratch, Session, golden,  # noqa: E402
-                               record_of, sample_tree, tree)
+                               record_of, sample_tree, tree, with_record)
 from tmux_terminal import Terminal, tmux_program  # noqa: E402
 
 NOBODY = 65534
@@ -344,14 +344,20 @@ class TwoRuns(InstallerTestCase):
             self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
 
     def test_second_start_on_the_recorded_directory_refused_at_once(self):
-        # The program as built records I and C:\WINDOWS: a start looks at that directory
-        # first, so a second start finds it held before it shows anything.
+        # A second diskette whose record resumes an installation in C:\WINDOWS: its start
+        # looks at that directory first, so it finds it held by the run at the confirmation
+        # before it shows anything.
         with HostScratch() as scratch:
             scratch.windows()
             other = self.second_diskette(scratch)
+            other.write_bytes(with_record(other.read_bytes(), "P", "C:\\WINDOWS"))
             other_before = other.read_bytes()
             with scratch.start() as first:
                 first.wait_menu(1)
+                first.keys("Enter")
+                first.wait_field("C:\\WINDOWS")
+                first.keys("Enter")
+                first.wait_menu(6)
                 windows_before = lstat_tree(scratch.drive_c)
                 with scratch.start(other) as second:
                     self.assertEqual(second.terminal.wait_for_exit(), 1)

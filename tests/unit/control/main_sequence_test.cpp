@@ -30,10 +30,23 @@ TEST_F(MainSequence, MissingScreenFileGivesTheFloppyReport) {
   EXPECT_EQ(Row(7).substr(0, sizeof("               Press any key to return to DOS") - 1), "               Press any key to return to DOS");
 }
 
-TEST_F(MainSequence, ReadOnlyScreenFileGivesTheFloppyReport) {
-  fs::permissions(diskette / "TARVSET.SCR", fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_FALSE(Run());
-  EXPECT_EQ(Row(5).substr(0, sizeof("ERROR REPORT - Your floppy has been corrupted") - 1), "ERROR REPORT - Your floppy has been corrupted");
+// Files copied off a disc, or a write-protected diskette: what is only read is opened for
+// reading, and the program runs.
+TEST_F(MainSequence, ReadOnlyDisketteFilesAreRead) {
+  for (const char* name : {"TARVSET.SCR", "TMOUSE.DRV", "TARVSET"}) {
+    fs::permissions(diskette / name, fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  const std::string program = Read(diskette / "TARVSET");
+  Choose(1, 1);
+  Field("\r");
+  Choose(6, 1);
+  Choose(9, 1);
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Read(windows / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
+  EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record could not be written";
 }
 
 TEST_F(MainSequence, DamagedScreenFileGivesTheBinaryReport) {
