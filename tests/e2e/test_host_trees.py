@@ -366,9 +366,7 @@ class TwoRuns(InstallerTestCase):
                 self.assertIn("another run is working in C:\\WINDOWS", message)
                 self.assertEqual(lstat_tree(scratch.drive_c), windows_before)
                 self.assertEqual(other.read_bytes(), other_before)
-                first.keys("x")
-                first.wait_any_menu((2, 3, 4))
-                first.keys("Enter")
+                first.keys("x")  # declines at the confirmation
                 first.finish()
 
     def test_same_windows_directory_refused_while_the_first_waits_at_its_settings(self):
