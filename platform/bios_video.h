@@ -2,6 +2,10 @@
 // BIOS video services (INT 10h) and the text video memory.
 #include <stdint.h>
 
+// Makes the display ready for the interactive run; FALSE after one line on stderr when it
+// cannot be.
+bool StartDisplay();
+
 // 0Fh: current video mode (AL).
 uint8_t BiosGetVideoMode();
 // 00h: set a video mode; clears the screen.

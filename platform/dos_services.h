@@ -6,6 +6,8 @@
 
 // 3D02h: open an existing file for reading and writing.
 uint16_t DosOpenFile(const char* path, uint16_t* handle);
+// 3D00h: open an existing file for reading only.
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle);
 // 3Ch: create a file with normal attributes, or truncate an existing one.
 uint16_t DosCreateFile(const char* path, uint16_t* handle);
 // 3Fh: read up to count bytes; *transferred is 0 at the end of the file.
@@ -26,8 +28,13 @@ uint16_t DosGetCurrentDirectory(uint8_t drive, char directory[64]);
 uint16_t DosChangeDirectory(const char* path);
 // 4300h: file attributes; bit 0 is read-only.
 uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes);
+// 4300h on from, then 4301h on to: to gets from's attributes. On the host it also gets
+// from's mode, owner and group (as far as the running user may set them).
+uint16_t DosCarryFileAttributes(const char* from, const char* to);
 // 56h: rename a file (same drive).
 uint16_t DosRenameFile(const char* oldName, const char* newName);
+// 0Dh disk reset: DOS writes its buffers out (write-behind caches honour it).
+void DosFlushBuffers();
 
 // The parameter block of 4B00h with near addresses; the platform turns them into the
 // far pointers DOS expects.
@@ -54,6 +61,9 @@ uint8_t DosEnvironmentByte(uint16_t offset);
 // it with its NUL into path and answers TRUE; answers FALSE (path empty) when DOS gives
 // none or it does not fit into capacity bytes.
 bool DosProgramPath(char* path, uint16_t capacity);
+// The command tail as text (PSP:80h count byte and text, without the CR), NUL-terminated;
+// answers its length.
+uint16_t DosCommandTail(char* tail, uint16_t capacity);
 
 // 4Ch: end the program with an exit code.
 [[noreturn]] void DosExit(uint8_t exitCode);

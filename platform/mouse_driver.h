@@ -15,9 +15,13 @@ void MouseShowPointer();
 void MouseHidePointer();
 // 3: button state (bit 0 left, bit 1 right, bit 2 middle) and position.
 void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y);
+// 5: current button state, presses of button (0 left, 1 right, 2 middle) since the last
+// call (the driver resets the count), and the position of the last press.
+void MouseGetPressInfo(uint16_t button, uint16_t* buttons, uint16_t* count, uint16_t* x, uint16_t* y);
 // 4: move the pointer.
 void MouseSetPosition(uint16_t x, uint16_t y);
-// 0Ah: text cursor; type 1 is the hardware cursor with scan lines start to end.
+// 0Ah: text cursor; type 0 is the software cursor with screen mask start and cursor mask
+// end, type 1 the hardware cursor with scan lines start to end.
 void MouseSetTextCursor(uint16_t type, uint16_t start, uint16_t end);
 // 24h: driver version, mouse type (1 bus, 2 serial, 3 InPort, 4 PS/2) and interrupt line.
 void MouseGetTypeAndIrq(uint16_t* version, uint8_t* type, uint8_t* irq);

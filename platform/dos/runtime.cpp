@@ -10,3 +10,9 @@
   // Not the 0 of a finished run: the caller of the program may tell a run-time error.
   DosExit(1);
 }
+
+// DOS has no request to end a program that the platform would pass on: Ctrl+C and
+// Ctrl+Break are ignored (interrupt_handlers.cpp). The handler is kept all the same.
+static StopHandler stopHandler;
+
+void SetStopHandler(StopHandler handler) { stopHandler = handler; }
