@@ -14,6 +14,16 @@ uint16_t DosOpenFile(const char* path, uint16_t* handle) {
   return 0;
 }
 
+uint16_t DosOpenFileReadOnly(const char* path, uint16_t* handle) {
+  uint16_t ax;
+  bool failed;
+  // 3D00h open, read only: DS:DX path -> AX handle; CF and AX the error.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x3D00)), "d"(path) : "memory");
+  if (failed) return ax;
+  *handle = ax;
+  return 0;
+}
+
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
   uint16_t ax;
   bool failed;
@@ -113,6 +123,26 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   return 0;
 }
 
+uint16_t DosCarryFileAttributes(const char* from, const char* to) {
+  uint16_t attributes = 0;
+  uint16_t error = DosGetFileAttributes(from, &attributes);
+  if (error != 0) return error;
+  uint16_t ax;
+  bool failed;
+  // 4301h set attributes: CX attributes, DS:DX path. Only read-only, hidden, system and
+  // archive may be set; the volume and directory bits make DOS refuse.
+  asm volatile("int $0x21"
+               : "=a"(ax), "=@ccc"(failed)
+               : "a"(uint16_t(0x4301)), "c"(uint16_t(attributes & 0x27)), "d"(to)
+               : "memory");
+  return failed ? ax : 0;
+}
+
+void DosFlushBuffers() {
+  // 0Dh disk reset: writes every modified buffer out; returns nothing.
+  asm volatile("int $0x21" : : "a"(uint16_t(0x0D00)) : "memory");
+}
+
 uint16_t DosRenameFile(const char* oldName, const char* newName) {
   uint16_t ax;
   bool failed;
@@ -204,11 +234,34 @@ uint8_t DosReadKeyNoEcho() {
   return uint8_t(ax);
 }
 
-bool DosKeyAvailable() {
+static bool DosInputStatus() {
   uint16_t ax;
   // 0Bh input status -> AL FFh when a character is waiting.
   asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0B00)) : "memory");
   return uint8_t(ax) == 0xFF;
+}
+
+// 0Bh answers a Ctrl+C it finds waiting by writing "^C" over the screen and calling
+// INT 23h; Ctrl+Break leaves a 0000h key. Both are taken out of the BIOS buffer first.
+static void DropBreakKeys() {
+  for (;;) {
+    uint16_t ax = 0x0100;
+    bool none;
+    // INT 16h 01h key waiting -> ZF set when none, else AX the key, left in the buffer.
+    asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) : : "memory");
+    if (none || (uint8_t(ax) != 0x03 && ax != 0)) return;
+    ax = 0x0000;
+    // INT 16h 00h take the key.
+    asm volatile("int $0x16" : "+a"(ax) : : "memory");
+  }
+}
+
+bool DosKeyAvailable() {
+  DropBreakKeys();
+  if (DosInputStatus()) return true;
+  IdleUntilInterrupt();
+  DropBreakKeys();
+  return DosInputStatus();
 }
 
 // DOS keeps environments below 32 KB; a block without its ending is not walked past that.
@@ -244,6 +297,21 @@ bool DosProgramPath(char* path, uint16_t capacity) {
   }
   path[0] = '\0';
   return false;
+}
+
+uint16_t DosCommandTail(char* tail, uint16_t capacity) {
+  if (capacity == 0) return 0;
+  uint16_t count = FarReadByte(PspSegment, 0x80);
+  // The tail ends at its CR or after 127 bytes, whatever the count byte says.
+  if (count > 127) count = 127;
+  uint16_t length = 0;
+  while (length < count && length + 1 < capacity) {
+    char ch = char(FarReadByte(PspSegment, uint16_t(0x81 + length)));
+    if (ch == '\r') break;
+    tail[length++] = ch;
+  }
+  tail[length] = '\0';
+  return length;
 }
 
 [[noreturn]] void DosExit(uint8_t exitCode) {
