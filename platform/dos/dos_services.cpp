@@ -227,13 +227,6 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
   *hundredths = uint8_t(dx);
 }
 
-uint8_t DosReadKeyNoEcho() {
-  uint16_t ax;
-  // 07h direct character input without echo -> AL.
-  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0700)) : "memory");
-  return uint8_t(ax);
-}
-
 static bool DosInputStatus() {
   uint16_t ax;
   // 0Bh input status -> AL FFh when a character is waiting.
@@ -262,6 +255,17 @@ bool DosKeyAvailable() {
   IdleUntilInterrupt();
   DropBreakKeys();
   return DosInputStatus();
+}
+
+uint8_t DosReadKeyNoEcho() {
+  // The wait is ours rather than DOS's, so that it gives its time away and a Ctrl+C is
+  // dropped before 07h could read it as a character.
+  while (!DosKeyAvailable()) {
+  }
+  uint16_t ax;
+  // 07h direct character input without echo -> AL.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0700)) : "memory");
+  return uint8_t(ax);
 }
 
 // DOS keeps environments below 32 KB; a block without its ending is not walked past that.

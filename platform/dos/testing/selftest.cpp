@@ -305,6 +305,30 @@ static void WaitForPresses() {
   Print("\r\n");
 }
 
+// The software text cursor as the driver draws it into video memory: the cell under the
+// pointer becomes (cell AND screen mask) XOR cursor mask while the pointer shows, and gets
+// its own value back when it hides.
+static void CheckSoftwareCursor() {
+  const uint16_t offset = (4 * 80 + 9) * 2;  // row 5, column 10
+  uint8_t oldCharacter = VideoReadByte(0xB800, offset), oldAttribute = VideoReadByte(0xB800, offset + 1);
+  static const uint16_t masks[][2] = {{0x77FF, 0x7700}, {0x0000, 0x0F2A}, {0xFFFF, 0x0000}};
+  bool passed = true;
+  for (const auto& mask : masks) {
+    VideoWriteByte(0xB800, offset, 'A');
+    VideoWriteByte(0xB800, offset + 1, 0x17);
+    MouseSetPosition(9 * 8, 4 * 8);
+    MouseSetTextCursor(0, mask[0], mask[1]);
+    MouseShowPointer();
+    uint16_t shown = uint16_t(VideoReadByte(0xB800, offset) | VideoReadByte(0xB800, offset + 1) << 8);
+    MouseHidePointer();
+    uint16_t hidden = uint16_t(VideoReadByte(0xB800, offset) | VideoReadByte(0xB800, offset + 1) << 8);
+    if (shown != ((0x1741 & mask[0]) ^ mask[1]) || hidden != 0x1741) passed = false;
+  }
+  VideoWriteByte(0xB800, offset, oldCharacter);
+  VideoWriteByte(0xB800, offset + 1, oldAttribute);
+  Check(passed, "software text cursor masks");
+}
+
 void RunInstaller() {
   StartMouseInterface();
   const char* mode = Mode();
@@ -347,6 +371,7 @@ void RunInstaller() {
   CheckVideo();
   uint16_t buttons;
   Check(MouseDriverInstalled() && MouseReset(&buttons) == 0xFFFF, "mouse driver");
+  CheckSoftwareCursor();
   MouseSetPosition(0, 0);
   uint32_t total = 0;
   while (HeapAllocate(1000) != nullptr) total += 1000;
