@@ -88,6 +88,8 @@ uint32_t FailCriticalErrorVector();
 
 // The entry's processor check, as the entry runs it: TRUE on a 386 or later.
 extern "C" bool ProcessorIs386();
+// Where the entry goes on an older processor: the line, then exit code 1. Never returns.
+extern "C" char TarvsetProcessorTooOld[];
 
 // Gives the time away until the next interrupt: INT 2Fh 1680h where a multitasker answers
 // it, else HLT, unless a key is already in the BIOS buffer. The polls call it when nothing

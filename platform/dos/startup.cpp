@@ -30,6 +30,8 @@ asm(R"(
 _start:
     callw TarvsetProcessorCheck
     jnc TarvsetStart386
+    .globl TarvsetProcessorTooOld
+TarvsetProcessorTooOld:
     pushw %cs
     popw %ds
     movw $TarvsetNeeds386, %dx

@@ -217,11 +217,12 @@ class Run:
         y = ((row - 1) * 8 + 4) * 2
         self._x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
 
-    def click(self, column, row):
-        """A quick left click on a cell, as xdotool makes it (press and release at once)."""
+    def click(self, column, row, repeat=1):
+        """Quick left clicks on a cell, as xdotool makes them (press and release at once),
+        40 ms apart."""
         self.point_at(column, row)
         time.sleep(0.2)
-        self._x("xdotool", "click", "1")
+        self._x("xdotool", "click", "--repeat", str(repeat), "--delay", "40", "1")
 
     def cpu_seconds(self):
         """User and system time DOSBox has used so far."""

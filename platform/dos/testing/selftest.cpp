@@ -6,6 +6,7 @@
 //   SELFTEST VECTORS  the vectors of 1Bh, 23h and 24h and BREAK as this run found them, and
 //                     this run's own handlers, which a run before must not have left;
 //   SELFTEST BREAKON  leaves BREAK on, which DOSBox's shell has no command for;
+//   SELFTEST OLDCPU   goes where the entry goes on an 8086, 186 or 286;
 //   SELFTEST PRESS    waits for a key while the mouse is clicked, then prints the presses
 //                     of the left button and the way the wait gave its time away.
 #include "control/main_sequence.h"
@@ -347,6 +348,9 @@ void RunInstaller() {
     // BREAK on from now on, as a user's BREAK ON would leave it.
     KeepBreakAtExit(1);
     return;
+  }
+  if (Same(mode, "OLDCPU")) {
+    asm volatile("jmp TarvsetProcessorTooOld");
   }
   if (Same(mode, "PRESS")) {
     WaitForPresses();
