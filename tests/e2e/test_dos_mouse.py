@@ -67,18 +67,17 @@ class DosMouse(unittest.TestCase):
     def test_pointer_leaves_nothing_behind(self):
         with dos.Run("mouse-pointer", ["c:", "A:\\TARVSET"], windowed=True) as run:
             stale = []
+            pointer = (41, 13)  # where the driver's reset puts it: the middle of the screen
             for step, places, keys in KEYED_RUN:
                 if isinstance(step, int):
                     run.wait_screen(step, label=f"screen{step}")
                     # What the screen change left, before and after the pointer moves on.
-                    pointer = None
                     for place in [None] + places:
                         if place is not None:
                             run.point_at(*place)
                             pointer = place
                             time.sleep(0.4)
-                        rows = run.screen()
-                        off = cells_off_picture(rows, step, pointer)
+                        off = cells_off_picture(run.screen(), step, pointer)
                         if off:
                             run.screenshot(f"stale{step}")
                             stale.append((step, place, off))
