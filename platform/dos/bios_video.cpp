@@ -4,9 +4,6 @@
 
 #include "platform/dos/dos_platform.h"
 
-// The screen is there from the start.
-bool StartDisplay() { return true; }
-
 uint8_t BiosGetVideoMode() {
   uint16_t ax;
   // 0Fh current mode -> AL mode, AH columns, BH page.
@@ -56,6 +53,9 @@ void VideoWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 
 uint8_t VideoReadByte(uint16_t segment, uint16_t offset) { return FarReadByte(segment, offset); }
+
+// A DOS program owns the display from its start; the text screen layer sets the mode.
+bool StartDisplay() { return true; }
 
 static uint8_t savedMode;
 static uint16_t savedCursorShape;

@@ -65,3 +65,35 @@ void GiveBackDisplay();
 // The heap between begin and end (both 4-byte aligned). HeapAllocate and HeapFree of
 // platform/runtime.h work on it.
 void StartHeap(uint8_t* begin, uint8_t* end);
+
+// 35h and 25h: an interrupt vector as segment << 16 | offset.
+uint32_t DosGetVector(uint8_t interrupt);
+void DosSetVector(uint8_t interrupt, uint32_t vector);
+
+// Installs the handlers of Ctrl+Break (1Bh), Ctrl+C (23h) and critical errors (24h), turns
+// BREAK off and hooks the terminate address to put all of it back. Called at entry, before
+// the core runs.
+void StartInterruptHandlers();
+// What the hook puts back: a vector of 1Bh, 23h or 24h, and BREAK (0 off, 1 on), as they
+// were at entry; BREAK as it is now.
+uint32_t VectorAtStart(uint8_t interrupt);
+uint8_t BreakAtStart();
+uint8_t BreakNow();
+// Makes the hook leave BREAK on (1) or off (0) instead of as it was at entry.
+void KeepBreakAtExit(uint8_t on);
+// The handlers' addresses: the one that returns at once (1Bh, 23h), the one that answers
+// Fail (24h).
+uint32_t IgnoreBreakVector();
+uint32_t FailCriticalErrorVector();
+
+// The entry's processor check, as the entry runs it: TRUE on a 386 or later.
+extern "C" bool ProcessorIs386();
+// Where the entry goes on an older processor: the line, then exit code 1. Never returns.
+extern "C" char TarvsetProcessorTooOld[];
+
+// Gives the time away until the next interrupt: INT 2Fh 1680h where a multitasker answers
+// it, else HLT, unless a key is already in the BIOS buffer. The polls call it when nothing
+// is waiting, so that no key or click is lost.
+void IdleUntilInterrupt();
+// Which way IdleUntilInterrupt gives the time away: 0 not asked yet, 1 1680h, 2 HLT.
+uint8_t IdleMethod();

@@ -123,14 +123,14 @@ uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes) {
   return 0;
 }
 
-// From the platform's own branch when the branches meet; here so that the core links.
 uint16_t DosCarryFileAttributes(const char* from, const char* to) {
   uint16_t attributes = 0;
   uint16_t error = DosGetFileAttributes(from, &attributes);
   if (error != 0) return error;
   uint16_t ax;
   bool failed;
-  // 4301h set attributes: DS:DX path, CX attributes (the directory and volume bits never).
+  // 4301h set attributes: CX attributes, DS:DX path. Only read-only, hidden, system and
+  // archive may be set; the volume and directory bits make DOS refuse.
   asm volatile("int $0x21"
                : "=a"(ax), "=@ccc"(failed)
                : "a"(uint16_t(0x4301)), "c"(uint16_t(attributes & 0x27)), "d"(to)
@@ -139,7 +139,7 @@ uint16_t DosCarryFileAttributes(const char* from, const char* to) {
 }
 
 void DosFlushBuffers() {
-  // 0Dh disk reset: no registers in or out beyond AH.
+  // 0Dh disk reset: writes every modified buffer out; returns nothing.
   asm volatile("int $0x21" : : "a"(uint16_t(0x0D00)) : "memory");
 }
 
@@ -227,18 +227,45 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
   *hundredths = uint8_t(dx);
 }
 
-uint8_t DosReadKeyNoEcho() {
-  uint16_t ax;
-  // 07h direct character input without echo -> AL.
-  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0700)) : "memory");
-  return uint8_t(ax);
-}
-
-bool DosKeyAvailable() {
+static bool DosInputStatus() {
   uint16_t ax;
   // 0Bh input status -> AL FFh when a character is waiting.
   asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0B00)) : "memory");
   return uint8_t(ax) == 0xFF;
+}
+
+// 0Bh answers a Ctrl+C it finds waiting by writing "^C" over the screen and calling
+// INT 23h; Ctrl+Break leaves a 0000h key. Both are taken out of the BIOS buffer first.
+static void DropBreakKeys() {
+  for (;;) {
+    uint16_t ax = 0x0100;
+    bool none;
+    // INT 16h 01h key waiting -> ZF set when none, else AX the key, left in the buffer.
+    asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) : : "memory");
+    if (none || (uint8_t(ax) != 0x03 && ax != 0)) return;
+    ax = 0x0000;
+    // INT 16h 00h take the key.
+    asm volatile("int $0x16" : "+a"(ax) : : "memory");
+  }
+}
+
+bool DosKeyAvailable() {
+  DropBreakKeys();
+  if (DosInputStatus()) return true;
+  IdleUntilInterrupt();
+  DropBreakKeys();
+  return DosInputStatus();
+}
+
+uint8_t DosReadKeyNoEcho() {
+  // The wait is ours rather than DOS's, so that it gives its time away and a Ctrl+C is
+  // dropped before 07h could read it as a character.
+  while (!DosKeyAvailable()) {
+  }
+  uint16_t ax;
+  // 07h direct character input without echo -> AL.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x0700)) : "memory");
+  return uint8_t(ax);
 }
 
 // DOS keeps environments below 32 KB; a block without its ending is not walked past that.
@@ -278,18 +305,17 @@ bool DosProgramPath(char* path, uint16_t capacity) {
 
 uint16_t DosCommandTail(char* tail, uint16_t capacity) {
   if (capacity == 0) return 0;
-  // PSP:80h holds the count, then the text, ended by a CR that the count leaves out.
-  uint16_t length = FarReadByte(PspSegment, 0x80);
-  if (length > 126) length = 126;
-  if (length > capacity - 1) length = uint16_t(capacity - 1);
-  uint16_t i = 0;
-  for (; i < length; ++i) {
-    const char ch = char(FarReadByte(PspSegment, uint16_t(0x81 + i)));
+  uint16_t count = FarReadByte(PspSegment, 0x80);
+  // The tail ends at its CR or after 127 bytes, whatever the count byte says.
+  if (count > 127) count = 127;
+  uint16_t length = 0;
+  while (length < count && length + 1 < capacity) {
+    char ch = char(FarReadByte(PspSegment, uint16_t(0x81 + length)));
     if (ch == '\r') break;
-    tail[i] = ch;
+    tail[length++] = ch;
   }
-  tail[i] = '\0';
-  return i;
+  tail[length] = '\0';
+  return length;
 }
 
 [[noreturn]] void DosExit(uint8_t exitCode) {

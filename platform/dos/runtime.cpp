@@ -11,6 +11,8 @@
   DosExit(1);
 }
 
-// DOS asks a program to end only by Ctrl+C and Ctrl+Break, and those are not taken as a
-// request to end: no handler is ever called.
-void SetStopHandler(StopHandler) {}
+// DOS has no request to end a program that the platform would pass on: Ctrl+C and
+// Ctrl+Break are ignored (interrupt_handlers.cpp). The handler is kept all the same.
+static StopHandler stopHandler;
+
+void SetStopHandler(StopHandler handler) { stopHandler = handler; }

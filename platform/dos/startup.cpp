@@ -18,10 +18,62 @@ extern char __tarvset_memory_paragraphs[];
 [[noreturn]] void TarvsetStart(uint32_t psp);
 }
 
+// The check of the processor comes first and is assembled for the 8086, since the compiled
+// code after it needs a 386 (32-bit registers and operand prefixes). An older processor
+// gets one line through DOS and exit code 1; DS is still the PSP there, SS:SP DOS's copy of
+// the header's, so the check needs nothing set up.
 asm(R"(
     .section .text.entry, "ax", @progbits
+    .code16
+    .arch i8086
     .globl _start
 _start:
+    callw TarvsetProcessorCheck
+    jnc TarvsetStart386
+    .globl TarvsetProcessorTooOld
+TarvsetProcessorTooOld:
+    pushw %cs
+    popw %ds
+    movw $TarvsetNeeds386, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+
+# CF clear on a 386 or later. FLAGS bits 12 to 15 cannot be cleared on an 8086 or 186; on a
+# 286 in real mode bits 12 to 14 cannot be set. The caller's flags are given back.
+    .globl TarvsetProcessorCheck
+TarvsetProcessorCheck:
+    pushf
+    pushf
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 1f
+    orw $0x7000, %cx
+    pushw %cx
+    popf
+    pushf
+    popw %ax
+    testw $0x7000, %ax
+    jz 1f
+    popf
+    clc
+    retw
+1:  popf
+    stc
+    retw
+
+    .globl TarvsetStart386
+TarvsetStart386:
+    .arch generic32
+    .code16gcc
     movw %ds, %dx
     movw %cs, %ax
     addw $__tarvset_data_paragraph, %ax
@@ -41,10 +93,23 @@ _start:
     movzwl %dx, %edx
     pushl %edx
     calll TarvsetStart
+
+    .globl ProcessorIs386
+ProcessorIs386:
+    callw TarvsetProcessorCheck
+    setnc %al
+    movzbl %al, %eax
+    retl
+
+    .section .text.tarvset_needs_386, "ax", @progbits
+TarvsetNeeds386:
+    .ascii "TARVSET needs an 80386 or later processor.\r\n$"
+    .text
 )");
 
 void TarvsetStart(uint32_t psp) {
   PspSegment = uint16_t(psp);
+  StartInterruptHandlers();
   // Keep only the PSP, the code and the 64 KB data segment, so that DOS can load the
   // command interpreter beside us.
   uint16_t keep = uint16_t(CodeSegment() - PspSegment +

@@ -72,10 +72,17 @@ def image_names(image):
 class Run:
     """One DOSBox session in its own folder: drive A: a copy of the diskette image, drive C: a
     scratch copy of drive_c (a folder, sample/ unless told) or, with c_image, a copy of that
-    FAT image. The autoexec lines run after the drives are mounted; DOSBox exits after them."""
+    FAT image. The autoexec lines run after the drives are mounted; DOSBox exits after them,
+    or with stay=True waits at the DOS prompt. cycles is a fixed count or DOSBox's own word
+    ("auto", "max").
+
+    With read_only_a, drive A: is instead a host folder holding the diskette's three files,
+    bound read-only onto itself in a mount namespace of DOSBox's own: DOSBox ignores the
+    read-only attribute of a FAT image's files, and root ignores mode bits, but not a
+    read-only mount. The namespace, and the mount with it, ends with DOSBox."""
 
     def __init__(self, name, commands, windowed=False, image=IMAGE, drive_c=None, c_image=None,
-                 cycles=20000):
+                 cycles=20000, stay=False, read_only_a=False):
         self.folder = RUNS / name
         if self.folder.exists():
             shutil.rmtree(self.folder)
@@ -89,24 +96,35 @@ class Run:
             shutil.copyfile(c_image, self.c_image)
         self.image = self.folder / "TARVSET.IMG"
         shutil.copyfile(image, self.image)
+        self.drive_a = None
+        if read_only_a:
+            self.drive_a = self.folder / "a"
+            self.drive_a.mkdir()
+            for name in ("TARVSET.EXE", "TARVSET.SCR", "TMOUSE.DRV"):
+                image_read(self.image, name, self.drive_a / name)
         self.windowed = windowed
         self.shots = 0
         self.processes = []
         self.window = None
         self.display = None
         config = self.folder / "dosbox.conf"
+        self.stay = stay
         config.write_text(self._config(commands, cycles))
         self.config = config
 
     def _config(self, commands, cycles):
         mount_c = (f'mount c "{self.drive_c}"' if self.c_image is None
                    else f'imgmount c "{self.c_image}" -t floppy')
-        autoexec = [f'imgmount a "{self.image}" -t floppy', mount_c] + list(commands) + ["exit"]
+        mount_a = (f'imgmount a "{self.image}" -t floppy' if self.drive_a is None
+                   else f'mount a "{self.drive_a}" -t floppy')
+        autoexec = ([mount_a, mount_c] + list(commands)
+                    + ([] if self.stay else ["exit"]))
+        cycles = f"fixed {cycles}" if isinstance(cycles, int) else cycles
         return "\n".join([
             "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
             "[dosbox]", "machine=svga_s3", "memsize=4",
             "[render]", "aspect=false", "scaler=none",
-            "[cpu]", "core=normal", f"cycles=fixed {cycles}",
+            "[cpu]", "core=normal", f"cycles={cycles}",
             "[mixer]", "nosound=true",
             "[sblaster]", "sbtype=none", "[gus]", "gus=false",
             "[speaker]", "pcspeaker=false", "tandy=off",
@@ -147,8 +165,11 @@ class Run:
             env["SDL_VIDEODRIVER"] = "dummy"
             env.pop("DISPLAY", None)
         self.env = env
-        self.dosbox = self._spawn(["dosbox", "-conf", str(self.config)], env,
-                                  cwd=str(self.folder))
+        command = ["dosbox", "-conf", str(self.config)]
+        if self.drive_a is not None:
+            bind = ('mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && exec "$@"')
+            command = ["unshare", "--mount", "sh", "-c", bind, str(self.drive_a)] + command
+        self.dosbox = self._spawn(command, env, cwd=str(self.folder))
         if self.windowed:
             # A loaded machine may take a while to map the window.
             found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=90)
@@ -184,6 +205,30 @@ class Run:
         for name in names:
             self._x("xdotool", "key", "--clearmodifiers", name)
             time.sleep(pause)
+
+    def type_text(self, text):
+        self._x("xdotool", "type", "--delay", "60", text)
+
+    def point_at(self, column, row):
+        """Moves the mouse over the middle of a cell (counted from 1). Without a locked mouse
+        DOSBox maps the window's 640 pixels to 720 virtual units in text mode (and clips at
+        639), the 400 pixel rows to 200."""
+        x = ((column - 1) * 8 + 4) * 8 // 9
+        y = ((row - 1) * 8 + 4) * 2
+        self._x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+
+    def click(self, column, row, repeat=1):
+        """Quick left clicks on a cell, as xdotool makes them (press and release at once),
+        40 ms apart."""
+        self.point_at(column, row)
+        time.sleep(0.2)
+        self._x("xdotool", "click", "--repeat", str(repeat), "--delay", "40", "1")
+
+    def cpu_seconds(self):
+        """User and system time DOSBox has used so far."""
+        with open(f"/proc/{self.dosbox.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def screenshot(self, label):
         """Keeps the window's picture as NN-label.png in the run's folder."""

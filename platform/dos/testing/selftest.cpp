@@ -1,8 +1,14 @@
 // SELFTEST.EXE, for the DOSBox tests: exercises the DOS platform's services one by one on
 // drive C: and prints one line per check, "ok name" or "FAIL name", to standard output.
 // It ends through RuntimeError after exhausting the heap, with the mouse pointer moved to
-// the top-left corner; "SELFTEST MOUSE" then prints where the pointer is, which shows
-// whether the exit hook reset the mouse.
+// the top-left corner. Other runs look at what the program left:
+//   SELFTEST MOUSE    where the pointer is, which shows whether the exit hook reset the mouse;
+//   SELFTEST VECTORS  the vectors of 1Bh, 23h and 24h and BREAK as this run found them, and
+//                     this run's own handlers, which a run before must not have left;
+//   SELFTEST BREAKON  leaves BREAK on, which DOSBox's shell has no command for;
+//   SELFTEST OLDCPU   goes where the entry goes on an 8086, 186 or 286;
+//   SELFTEST PRESS    waits for a key while the mouse is clicked, then prints the presses
+//                     of the left button and the way the wait gave its time away.
 #include "control/main_sequence.h"
 #include "platform/bios_video.h"
 #include "platform/dos/dos_platform.h"
@@ -40,6 +46,48 @@ static bool Same(const char* a, const char* b) {
   return *a == *b;
 }
 
+// An INT 21h filter that notes AX, CX and DX of every 4301h call on its way to DOS.
+extern "C" char SelftestInt21[];
+extern "C" char SelftestPrevious21[];
+extern "C" char SelftestSeen[];
+asm(R"(
+    .text
+    .p2align 2
+SelftestPrevious21:
+    .word 0, 0
+SelftestSeen:
+    .word 0, 0, 0
+    .globl SelftestPrevious21
+    .globl SelftestSeen
+    .globl SelftestInt21
+SelftestInt21:
+    cmpw $0x4301, %ax
+    jne 1f
+    movw %ax, %cs:SelftestSeen
+    movw %cx, %cs:SelftestSeen+2
+    movw %dx, %cs:SelftestSeen+4
+1:  ljmpw *%cs:SelftestPrevious21
+)");
+
+static void WatchSetAttributes(bool on) {
+  uint16_t code = CodeSegment();
+  uint16_t previous = NearOffset(SelftestPrevious21);
+  if (on) {
+    uint32_t vector = DosGetVector(0x21);
+    FarWriteWord(code, previous, uint16_t(vector));
+    FarWriteWord(code, uint16_t(previous + 2), uint16_t(vector >> 16));
+    for (uint16_t i = 0; i < 3; ++i) FarWriteWord(code, uint16_t(NearOffset(SelftestSeen) + 2 * i), 0);
+    DosSetVector(0x21, uint32_t(code) << 16 | NearOffset(SelftestInt21));
+  } else {
+    DosSetVector(0x21, uint32_t(FarReadWord(code, uint16_t(previous + 2))) << 16 |
+                           FarReadWord(code, previous));
+  }
+}
+
+static uint16_t SetAttributesSeen(uint16_t which) {
+  return FarReadWord(CodeSegment(), uint16_t(NearOffset(SelftestSeen) + 2 * which));
+}
+
 static void CheckFiles() {
   uint16_t handle, count;
   uint32_t position;
@@ -67,6 +115,39 @@ static void CheckFiles() {
             DosOpenFile("C:\\ST.TMP", &handle) == DosErrorFileNotFound &&
             DosOpenFile("C:\\ST2.TMP", &handle) == 0 && DosCloseFile(handle) == 0,
         "rename");
+
+  // A write through a handle opened for reading only fails (DOSBox lets a read-only file
+  // open for writing too, so the attribute is not what refuses it here).
+  char text[16] = {};
+  Check(DosOpenFileReadOnly("C:\\READONLY.TXT", &handle) == 0 &&
+            DosReadFile(handle, text, 9, &count) == 0 && count == 9 && Same(text, "read only") &&
+            DosWriteFile(handle, "x", 1, &count) != 0 && DosCloseFile(handle) == 0,
+        "read-only open reads and does not write");
+  Check(DosOpenFileReadOnly("C:\\NONE.TMP", &handle) == DosErrorFileNotFound,
+        "read-only open of a missing file");
+
+  // DOSBox's 4301h only looks whether the file is there, so the call is watched on its way.
+  uint16_t from = 0;
+  const char* to = "C:\\ST2.TMP";
+  DosGetFileAttributes("C:\\READONLY.TXT", &from);
+  WatchSetAttributes(true);
+  uint16_t carried = DosCarryFileAttributes("C:\\READONLY.TXT", to);
+  WatchSetAttributes(false);
+  Check(carried == 0 && (from & 1) == 1 && SetAttributesSeen(0) == 0x4301 &&
+            SetAttributesSeen(1) == (from & 0x27) && SetAttributesSeen(2) == NearOffset(to),
+        "attributes carried with 4301h");
+  Check(DosCarryFileAttributes("C:\\NONE.TMP", "C:\\ST2.TMP") == DosErrorFileNotFound &&
+            DosCarryFileAttributes("C:\\READONLY.TXT", "C:\\NONE.TMP") != 0,
+        "attributes carried from or to a missing file");
+
+  // The disk reset in the middle of a write leaves the handle as it was.
+  Check(DosCreateFile("C:\\FLUSH.TMP", &handle) == 0 &&
+            DosWriteFile(handle, "abc", 3, &count) == 0 && (DosFlushBuffers(), true) &&
+            DosWriteFile(handle, "def", 3, &count) == 0 && DosCloseFile(handle) == 0 &&
+            DosOpenFileReadOnly("C:\\FLUSH.TMP", &handle) == 0 &&
+            DosReadFile(handle, text, 16, &count) == 0 && count == 6 && DosCloseFile(handle) == 0 &&
+            (text[6] = '\0', Same(text, "abcdef")),
+        "disk reset between writes");
 }
 
 static void CheckDirectories() {
@@ -126,19 +207,156 @@ static void CheckVideo() {
   Check(same && BiosGetVideoMode() == 3, "video memory page 1 and mode");
 }
 
-static bool CommandTailIs(const char* word) {
-  uint16_t length = FarReadByte(PspSegment, 0x80);
-  uint16_t at = 0x81;
-  while (length > 0 && FarReadByte(PspSegment, at) == ' ') ++at, --length;
-  for (uint16_t i = 0; word[i] != '\0'; ++i) {
-    if (i >= length || FarReadByte(PspSegment, uint16_t(at + i)) != uint8_t(word[i])) return false;
+// The first word of the command tail.
+static const char* Mode() {
+  static char tail[128];
+  DosCommandTail(tail, sizeof tail);
+  char* word = tail;
+  while (*word == ' ') ++word;
+  for (char* end = word; *end != '\0'; ++end) {
+    if (*end == ' ') *end = '\0';
   }
-  return true;
+  return word;
+}
+
+static void CheckCommandTail() {
+  // The test starts this run as "SELFTEST CHECKS 12".
+  char tail[128];
+  uint16_t length = DosCommandTail(tail, sizeof tail);
+  Check(length == 10 && Same(tail, " CHECKS 12"), "command tail");
+  char small[5] = {'x', 'x', 'x', 'x', '#'};
+  Check(DosCommandTail(small, 4) == 3 && Same(small, " CH") && small[4] == '#',
+        "command tail longer than its room");
+}
+
+static void PrintVector(const char* name, uint32_t vector) {
+  Print(name);
+  Print(" ");
+  PrintNumber(vector >> 16);
+  Print(":");
+  PrintNumber(vector & 0xFFFF);
+  Print("\r\n");
+}
+
+// The handlers as DOS calls them. 24h: AH the kind of error (bit 0 write; 3, 4, 5 Fail,
+// Retry and Ignore allowed), AL the drive, DI the error (0 write protection), BP:SI the
+// device header; the handler answers in AL and keeps every other register.
+static void CheckHandlers() {
+  Check(ProcessorIs386(), "processor check passes");
+  Check(DosGetVector(0x1B) == IgnoreBreakVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
+            DosGetVector(0x24) == FailCriticalErrorVector() &&
+            VectorAtStart(0x23) != IgnoreBreakVector() &&
+            VectorAtStart(0x24) != FailCriticalErrorVector(),
+        "break and critical error handlers installed");
+  Check(BreakNow() == 0, "BREAK off during the run");
+
+  // The registers the asm cannot hand back through operands go into statics: a stack or
+  // frame relative operand would move with the pushes.
+  static uint16_t bp, es, ds;
+  uint16_t ax = 0x3900, bx = 0x1111, cx = 0x2222, dx = 0x3333, si = 0x4444, di = 0x0000;
+  uint16_t segment = DataSegment();
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%es\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es\n\t"
+      "movw $0x5555, %%bp\n\t"
+      "int $0x24\n\t"
+      "movw %%bp, %[bp]\n\t"
+      "movw %%es, %[es]\n\t"
+      "movw %%ds, %[ds]\n\t"
+      "popw %%es\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [bp] "=m"(bp), [es] "=m"(es),
+        [ds] "=m"(ds)
+      :
+      : "memory");
+  Check(ax == 0x3903 && bx == 0x1111 && cx == 0x2222 && dx == 0x3333 && si == 0x4444 &&
+            di == 0 && bp == 0x5555 && es == segment && ds == segment,
+        "critical error answered Fail");
+
+  ax = 0x1234;
+  bx = 0x5678;
+  asm volatile("int $0x23\n\tint $0x1B" : "+a"(ax), "+b"(bx) : : "memory");
+  Check(ax == 0x1234 && bx == 0x5678, "Ctrl+C and Ctrl+Break handlers return");
+}
+
+static void WaitForPresses() {
+  uint16_t buttons, count, x, y;
+  MouseGetPressInfo(0, &buttons, &count, &x, &y);
+  DosWriteError("click, then press a key\r\n");
+  while (!DosKeyAvailable()) {
+  }
+  uint16_t ch = 0, scan = 0;
+  ch = DosReadKeyNoEcho();
+  if (ch == 0) scan = DosReadKeyNoEcho();
+  MouseGetPressInfo(0, &buttons, &count, &x, &y);
+  Print("presses ");
+  PrintNumber(count);
+  Print(" at ");
+  PrintNumber(x);
+  Print(" ");
+  PrintNumber(y);
+  Print(" key ");
+  PrintNumber(ch);
+  Print(" ");
+  PrintNumber(scan);
+  Print("\r\nidle ");
+  PrintNumber(IdleMethod());
+  Print("\r\n");
+}
+
+// The software text cursor as the driver draws it into video memory: the cell under the
+// pointer becomes (cell AND screen mask) XOR cursor mask while the pointer shows, and gets
+// its own value back when it hides.
+static void CheckSoftwareCursor() {
+  const uint16_t offset = (4 * 80 + 9) * 2;  // row 5, column 10
+  uint8_t oldCharacter = VideoReadByte(0xB800, offset), oldAttribute = VideoReadByte(0xB800, offset + 1);
+  static const uint16_t masks[][2] = {{0x77FF, 0x7700}, {0x0000, 0x0F2A}, {0xFFFF, 0x0000}};
+  bool passed = true;
+  for (const auto& mask : masks) {
+    VideoWriteByte(0xB800, offset, 'A');
+    VideoWriteByte(0xB800, offset + 1, 0x17);
+    MouseSetPosition(9 * 8, 4 * 8);
+    MouseSetTextCursor(0, mask[0], mask[1]);
+    MouseShowPointer();
+    uint16_t shown = uint16_t(VideoReadByte(0xB800, offset) | VideoReadByte(0xB800, offset + 1) << 8);
+    MouseHidePointer();
+    uint16_t hidden = uint16_t(VideoReadByte(0xB800, offset) | VideoReadByte(0xB800, offset + 1) << 8);
+    if (shown != ((0x1741 & mask[0]) ^ mask[1]) || hidden != 0x1741) passed = false;
+  }
+  VideoWriteByte(0xB800, offset, oldCharacter);
+  VideoWriteByte(0xB800, offset + 1, oldAttribute);
+  Check(passed, "software text cursor masks");
 }
 
 uint8_t RunInstaller() {
   StartMouseInterface();
-  if (CommandTailIs("MOUSE")) {
+  const char* mode = Mode();
+  if (Same(mode, "VECTORS")) {
+    PrintVector("1B", VectorAtStart(0x1B));
+    PrintVector("23", VectorAtStart(0x23));
+    PrintVector("24", VectorAtStart(0x24));
+    PrintVector("ignore", IgnoreBreakVector());
+    PrintVector("fail", FailCriticalErrorVector());
+    Print("break ");
+    PrintNumber(BreakAtStart());
+    Print("\r\n");
+    return 0;
+  }
+  if (Same(mode, "BREAKON")) {
+    // BREAK on from now on, as a user's BREAK ON would leave it.
+    KeepBreakAtExit(1);
+    return 0;
+  }
+  if (Same(mode, "OLDCPU")) {
+    asm volatile("jmp TarvsetProcessorTooOld");
+  }
+  if (Same(mode, "PRESS")) {
+    WaitForPresses();
+    return 0;
+  }
+  if (Same(mode, "MOUSE")) {
     uint16_t buttons, x, y;
     MouseGetState(&buttons, &x, &y);
     Print("pointer ");
@@ -148,6 +366,8 @@ uint8_t RunInstaller() {
     Print("\r\n");
     return 0;
   }
+  CheckCommandTail();
+  CheckHandlers();
   CheckFiles();
   CheckDirectories();
   CheckEnvironment();
@@ -155,6 +375,7 @@ uint8_t RunInstaller() {
   CheckVideo();
   uint16_t buttons;
   Check(MouseDriverInstalled() && MouseReset(&buttons) == 0xFFFF, "mouse driver");
+  CheckSoftwareCursor();
   MouseSetPosition(0, 0);
   uint32_t total = 0;
   while (HeapAllocate(1000) != nullptr) total += 1000;
