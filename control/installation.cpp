@@ -8,6 +8,7 @@
 #include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
+#include "winconfig/saved_values.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
@@ -127,6 +128,10 @@ void InstallDriver() {
   const uint16_t column = FindProgressColumn();
 
   ShowProgress(column, 8, "Copying files.................");
+  if (!SaveReplacedValues(windowsDir)) {
+    ShowStepError(StepSystemIni);
+    return;
+  }
   if (!CopyDriver(windowsDir)) {
     ShowStepError(StepCopy);
     return;

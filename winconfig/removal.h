@@ -1,0 +1,24 @@
+#pragma once
+// Taking the driver out of a Windows directory again, with what the first installation
+// saved (winconfig/saved_values.h) put back.
+#include <stdint.h>
+
+enum class RemovalOutcome : uint8_t {
+  Removed,          // both files restored, the driver file dealt with, TMOUSE.SAV deleted
+  NothingToRemove,  // no TMOUSE.SAV, or one that cannot be read whole: nothing changed
+  NoWindows,        // CheckWindowsDir refused the directory: nothing changed
+  ReadOnly,         // SYSTEM.INI or SYSTEM\SETUP.INF read-only or missing: nothing changed
+  NotUpdated,       // an edit pass or a replacement failed; see RemoveDriver
+};
+
+// Restores both mouse.drv= lines of SYSTEM.INI to their saved values, takes the driver's
+// entry out of SETUP.INF's pointing device section when the installation added it, drops
+// every "[Tarvmouse]" section of SYSTEM.INI and gives both files the run of empty lines
+// they ended with; every other line stays. Both files are written as work files and
+// committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or tmouse.old copied
+// over it and deleted where the installation made it, and last TMOUSE.SAV is deleted.
+// TMOUSE.DRV stays whenever the restored [boot] line names it. NotUpdated before the
+// commit: nothing changed. After it: TMOUSE.SAV still stands, and a second call finishes
+// the removal (every step may be repeated). A commit stopped by a power cut is finished
+// first (RecoverWorkFiles).
+RemovalOutcome RemoveDriver(const char* windowsDir);
