@@ -57,6 +57,14 @@ static void Run(const char* command, const char* first, const char* second) {
   }
 }
 
+// Deletes path when it is there; TRUE when it is not there afterwards.
+static bool Delete(const char* path) {
+  if (FileExists(path)) {
+    Run("del", path, "");
+  }
+  return !FileExists(path);
+}
+
 // Empty lines are held back until a line with text follows them, so that the run at the
 // end of a file can be given the length it had before the installation: the edits add an
 // empty line there, and the settings section brings its own.
@@ -197,7 +205,8 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
 // After the commit SYSTEM.INI names what it named before the installation. A driver that
 // the installation kept as tmouse.old is copied back over TMOUSE.DRV rather than renamed,
 // so that TMOUSE.DRV is never missing on the way; with no tmouse.old left (put back by an
-// earlier call, or never made) TMOUSE.DRV stays.
+// earlier call, or never made) TMOUSE.DRV stays. Where no tmouse.old stood before, one
+// now is a later installation's copy of the driver and goes too.
 static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
   char installed[PathSize];
   char backup[PathSize];
@@ -205,29 +214,33 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
       !Path(backup, windowsDir, "\\system\\tmouse.old")) {
     return false;
   }
-  if (saved.backupMade) {
-    if (!FileExists(backup)) {
-      return true;
+  switch (saved.oldDriver) {
+    case OldDriverMade: {
+      if (!FileExists(backup)) {
+        return true;
+      }
+      uint32_t backupSize = 0;
+      const bool backupSizeKnown = FileSize(backup, &backupSize);
+      char target[PathSize + 1];
+      target[0] = ' ';
+      TextCopy(target + 1, PathSize, installed, PathSize);
+      Run("copy", backup, target);
+      uint32_t installedSize = 0;
+      if (!FileSize(installed, &installedSize) ||
+          (backupSizeKnown ? installedSize != backupSize : installedSize == 0)) {
+        return false;
+      }
+      return Delete(backup);
     }
-    uint32_t backupSize = 0;
-    const bool backupSizeKnown = FileSize(backup, &backupSize);
-    char target[PathSize + 1];
-    target[0] = ' ';
-    TextCopy(target + 1, PathSize, installed, PathSize);
-    Run("copy", backup, target);
-    uint32_t installedSize = 0;
-    if (!FileSize(installed, &installedSize) ||
-        (backupSizeKnown ? installedSize != backupSize : installedSize == 0)) {
-      return false;
-    }
-    Run("del", backup, "");
-    return !FileExists(backup);
+    case NoOldDriver:
+      if (!Delete(backup)) {
+        return false;
+      }
+      break;
+    case OldDriverThere:
+      break;
   }
-  if (NamesDriverFile(saved.bootLine) || !FileExists(installed)) {
-    return true;
-  }
-  Run("del", installed, "");
-  return !FileExists(installed);
+  return NamesDriverFile(saved.bootLine) || Delete(installed);
 }
 
 RemovalOutcome RemoveDriver(const char* windowsDir) {

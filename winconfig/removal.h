@@ -17,7 +17,8 @@ enum class RemovalOutcome : uint8_t {
 // they ended with; every other line stays. Both files are written as work files and
 // committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or tmouse.old copied
 // over it and deleted where the installation made it, and last TMOUSE.SAV is deleted.
-// TMOUSE.DRV stays whenever the restored [boot] line names it. NotUpdated before the
+// TMOUSE.DRV stays whenever the restored [boot] line names it; a tmouse.old that stood
+// before the installation stays, one that a later installation made goes. NotUpdated before the
 // commit: nothing changed. After it: TMOUSE.SAV still stands, and a second call finishes
 // the removal (every step may be repeated). A commit stopped by a power cut is finished
 // first (RecoverWorkFiles).

@@ -239,6 +239,18 @@ static void WriteFlag(FileHandle& file, const char* key, bool flag) {
   WriteValue(file, key, flag ? "1" : "0");
 }
 
+static const char* OldDriverText(OldDriver old) {
+  switch (old) {
+    case OldDriverMade:
+      return "made";
+    case OldDriverThere:
+      return "there";
+    case NoOldDriver:
+      break;
+  }
+  return "none";
+}
+
 static void WriteCount(FileHandle& file, const char* key, uint16_t count) {
   char digits[6];
   uint16_t start = 5;
@@ -265,7 +277,7 @@ static bool WriteSavedFile(const char* windowsDir, const SavedValues& values) {
   WriteValue(file, "boot=", values.bootLine);
   WriteValue(file, "description=", values.descriptionLine);
   WriteFlag(file, "entry=", values.setupEntryHeld);
-  WriteFlag(file, "backup=", values.backupMade);
+  WriteValue(file, "old=", OldDriverText(values.oldDriver));
   WriteCount(file, "systemend=", values.systemEmptyEnd);
   WriteCount(file, "setupend=", values.setupEmptyEnd);
   CloseFile(file);
@@ -308,8 +320,13 @@ bool SaveReplacedValues(const char* windowsDir) {
   if (!ReadSetupInf(windowsDir, values)) {
     return false;
   }
-  // The driver copy renames exactly when this holds (its own two tests, in this order).
-  values.backupMade = TryOpen(backup) != FileDone && TryOpen(installed) == FileDone;
+  // The driver copy's own two tests, in its order: it renames exactly when the first fails
+  // and the second holds.
+  if (TryOpen(backup) == FileDone) {
+    values.oldDriver = OldDriverThere;
+  } else {
+    values.oldDriver = TryOpen(installed) == FileDone ? OldDriverMade : NoOldDriver;
+  }
   return WriteSavedFile(windowsDir, values);
 }
 
@@ -330,6 +347,22 @@ static bool ReadFlag(const char* text, bool* flag) {
   }
   *flag = text[0] == '1';
   return true;
+}
+
+static bool ReadOldDriver(const char* text, OldDriver* old) {
+  const OldDriver each[] = {NoOldDriver, OldDriverMade, OldDriverThere};
+  for (OldDriver candidate : each) {
+    const char* name = OldDriverText(candidate);
+    uint16_t i = 0;
+    while (name[i] != 0 && text[i] == name[i]) {
+      ++i;
+    }
+    if (name[i] == 0 && text[i] == EOL) {
+      *old = candidate;
+      return true;
+    }
+  }
+  return false;
 }
 
 static bool ReadCount(const char* text, uint16_t* count) {
@@ -354,7 +387,7 @@ bool ReadSavedValues(const char* windowsDir, SavedValues& values) {
   if (!Path(path, windowsDir, SavedName) || OpenFile(file, path, false) != FileDone) {
     return false;
   }
-  enum : uint8_t { Boot = 1, Description = 2, Entry = 4, Backup = 8, SystemEnd = 16,
+  enum : uint8_t { Boot = 1, Description = 2, Entry = 4, Old = 8, SystemEnd = 16,
                    SetupEnd = 32, Every = 63 };
   uint8_t seen = 0;
   bool sound = true;
@@ -374,9 +407,9 @@ bool ReadSavedValues(const char* windowsDir, SavedValues& values) {
     } else if ((value = ValueOf(line, "entry=")) != nullptr) {
       sound = sound && ReadFlag(value, &values.setupEntryHeld);
       seen |= Entry;
-    } else if ((value = ValueOf(line, "backup=")) != nullptr) {
-      sound = sound && ReadFlag(value, &values.backupMade);
-      seen |= Backup;
+    } else if ((value = ValueOf(line, "old=")) != nullptr) {
+      sound = sound && ReadOldDriver(value, &values.oldDriver);
+      seen |= Old;
     } else if ((value = ValueOf(line, "systemend=")) != nullptr) {
       sound = sound && ReadCount(value, &values.systemEmptyEnd);
       seen |= SystemEnd;

@@ -4,7 +4,9 @@
 //   boot=        the whole mouse.drv= line of [boot] as it was
 //   description= the whole mouse.drv= line of [boot.description] as it was
 //   entry=       1 when the pointing device section of SETUP.INF held the driver's entry
-//   backup=      1 when the installation was to keep an older TMOUSE.DRV as tmouse.old
+//   old=         what became of an older driver: "made" when the installation was to keep
+//                TMOUSE.DRV as tmouse.old, "there" when a tmouse.old stood already (the
+//                driver copy then overwrites TMOUSE.DRV), "none" when neither stood
 //   systemend=   how many empty lines SYSTEM.INI ended with (the one after its last line
 //   setupend=    end counted), and SETUP.INF: the edits add one and fold runs
 #include <stdint.h>
@@ -12,11 +14,13 @@
 // Room for a saved mouse.drv= line: its characters, EOL and NUL.
 constexpr uint16_t SavedLineSize = 258;
 
+enum OldDriver : uint8_t { NoOldDriver, OldDriverMade, OldDriverThere };
+
 struct SavedValues {
   char bootLine[SavedLineSize];  // as ReadLine gives it: characters, EOL, NUL
   char descriptionLine[SavedLineSize];
   bool setupEntryHeld;
-  bool backupMade;
+  OldDriver oldDriver;
   uint16_t systemEmptyEnd;
   uint16_t setupEmptyEnd;
 };
