@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,9 +150,13 @@ int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
 
 bool ErrorReportShown() { return std::string(TestScreenRow(5)).rfind("ERROR REPORT", 0) == 0; }
 
+// Items a scenario takes in place of those of Answer, by screen.
+std::map<uint16_t, uint16_t> AnswerOverrides;
+
 // The item the user takes on each screen: on through the installation, out of every
 // failure report.
 uint16_t Answer(uint16_t screen) {
+  if (AnswerOverrides.count(screen) != 0) return AnswerOverrides.at(screen);
   switch (screen) {
     case SettingsScreen:
       return 5;  // finish
@@ -503,6 +508,7 @@ class FaultInjection : public ::testing::Test {
     if (mode != Mode::Room && mode != Mode::Cut && !report.pointMatched)
       return "the run took another way before the point";
     std::string why = CheckFiles();
+    if (why.empty() && fileCheck) why = fileCheck();
     if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
       // The next start must finish the commit before it asks anything about the files: the
       // confirmation of an installation, or the settings menu of an installed driver.
@@ -525,7 +531,7 @@ class FaultInjection : public ::testing::Test {
       const std::string record = CheckRecord();
       if (!record.empty()) why = record;
     }
-    if (why.empty() && !cut) why = CheckOutcome(report);
+    if (why.empty() && !cut) why = outcomeCheck ? outcomeCheck(report) : CheckOutcome(report);
 
     return why;
   }
@@ -555,6 +561,7 @@ class FaultInjection : public ::testing::Test {
     largestFile = 0;
     if (fallback != nullptr) Reference(*fallback);
     Reference(scenario);
+    AddKnownVersions();
     Outcome outcome;
     const uint32_t count = static_cast<uint32_t>(operations.size());
     for (uint32_t point = 1; point <= count; ++point) {
@@ -579,6 +586,15 @@ class FaultInjection : public ::testing::Test {
     fflush(stdout);
     return outcome;
   }
+
+  // Versions of the two files that a scenario's later starts may leave besides those of the
+  // faultless runs.
+  virtual void AddKnownVersions() {}
+
+  // A scenario's own checks: of the files after every run, and of a run's outcome in place
+  // of CheckOutcome.
+  std::function<std::string()> fileCheck;
+  std::function<std::string(const RunReport&)> outcomeCheck;
 
   static fs::path root, installed;
   static pid_t program;  // the running program file, when a scenario runs it
@@ -616,6 +632,61 @@ TEST_F(FaultInjection, InstallationOverAnInstalledDriver) {
 TEST_F(FaultInjection, StartOfAnInstalledDriver) {
   const Scenario reinstall = {"installation over an installed driver", installed, 'F'};
   Outcome outcome = Sweep({"start of an installed driver", installed, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+// The removal from the settings menu of an installed driver: every point keeps both files
+// whole, old or new, and never leaves SYSTEM.INI naming a TMOUSE.DRV that is not there;
+// a run that says the driver was removed leaves the files of before the installation. A
+// start that cannot confirm the driver installs it again, and then removes it.
+class RemovalFaults : public FaultInjection {
+ protected:
+  void SetUp() override {
+    AnswerOverrides = {{SettingsScreen, 6}, {21, 2}};
+    fileCheck = [] {
+      const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
+      if (ini.find("\nmouse.drv=tmouse.drv\r\n") != std::string::npos &&
+          !fs::exists(Windows() / "SYSTEM" / "TMOUSE.DRV"))
+        return std::string("SYSTEM.INI names a TMOUSE.DRV that is not there");
+      return std::string();
+    };
+    outcomeCheck = [](const RunReport& report) -> std::string {
+      if (report.errorReport) return "";
+      if (report.ending != 0) return "the run did not come to its end";
+      for (uint16_t i = 0; i < report.menuCount; ++i) {
+        if (FailureScreens.count(report.menus[i]) != 0 || report.menus[i] == 23 ||
+            report.menus[i] == 24)
+          return "";
+      }
+      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)
+        return "neither a failure screen nor the end of the removal";
+      const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+      if (ReadFile(Windows() / "SYSTEM.INI") != ReadFile(sample / "SYSTEM.INI") + "\x1a")
+        return "removed, but SYSTEM.INI is not the one of before";
+      if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF") !=
+          ReadFile(sample / "SYSTEM" / "SETUP.INF") + "\x1a")
+        return "removed, but SETUP.INF is not the one of before";
+      for (const char* left : {"TMOUSE.DRV", "TMOUSE.OLD", "TMOUSE.SAV"})
+        if (fs::exists(Windows() / "SYSTEM" / left))
+          return std::string("removed, but SYSTEM\\") + left + " is still there";
+      return "";
+    };
+  }
+  void TearDown() override { AnswerOverrides.clear(); }
+
+  // A cut after SYSTEM.INI got its values back but before TMOUSE.DRV went leaves the driver
+  // installed to the next start, which gives that SYSTEM.INI its settings section again;
+  // the removal it offers then takes the section out once more.
+  void AddKnownVersions() override {
+    const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+    iniVersions.insert(ReadFile(sample / "SYSTEM.INI") + "\r\n[Tarvmouse]\r\n\x1a");
+  }
+};
+
+TEST_F(RemovalFaults, RemovalFromTheSettingsMenu) {
+  const Scenario reinstall = {"installation over an installed driver, then its removal",
+                              installed, 'F'};
+  Outcome outcome = Sweep({"removal of an installed driver", installed, 'I'}, &reinstall);
   EXPECT_EQ(outcome.held, outcome.tried);
 }
 
