@@ -18,8 +18,10 @@ enum class RemovalOutcome : uint8_t {
 // committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or tmouse.old copied
 // over it and deleted where the installation made it, and last TMOUSE.SAV is deleted.
 // TMOUSE.DRV stays whenever the restored [boot] line names it; a tmouse.old that stood
-// before the installation stays, one that a later installation made goes. NotUpdated before the
-// commit: nothing changed. After it: TMOUSE.SAV still stands, and a second call finishes
-// the removal (every step may be repeated). A commit stopped by a power cut is finished
-// first (RecoverWorkFiles).
+// before the installation stays, one that a later installation made goes.
+// NotUpdated from an edit pass: nothing changed, no work file left. From the commit or a
+// later step: each Windows file stands whole in its old or its new version, SYSTEM.INI
+// names no driver file that is missing, and TMOUSE.SAV still stands, so that another call
+// finishes the removal (each step may be repeated). A commit stopped by a power cut is
+// finished first (RecoverWorkFiles).
 RemovalOutcome RemoveDriver(const char* windowsDir);

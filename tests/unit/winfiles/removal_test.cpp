@@ -295,6 +295,27 @@ TEST_F(Removal, NothingIsSavedWhereNothingIsWorthKeeping) {
   }
 }
 
+TEST(NamesDriverFile, TheValuesFileNameInAnyFormAndOnlyThat) {
+  const struct {
+    const char* line;
+    bool names;
+  } cases[] = {
+      {"mouse.drv=tmouse.drv\x1e", true},
+      {"  MOUSE.DRV = TMOUSE.DRV  \x1e", true},
+      {"mouse.drv=C:\\WINDOWS\\SYSTEM\\tmouse.drv\x1e", true},
+      {"mouse.drv=A:tmouse.drv", true},
+      {"mouse.drv=mouse.drv\x1e", false},
+      {"mouse.drv=xtmouse.drv\x1e", false},
+      {"mouse.drv=tmouse.drv2\x1e", false},
+      {"mouse.drv=tmouse.drv ; old\x1e", false},
+      {"mouse.drv=Tarvicor +\x1e", false},
+      {"mouse.drv\x1e", false},
+      {"mouse.drvs=tmouse.drv\x1e", false},
+      {"display.drv=tmouse.drv\x1e", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamesDriverFile(c.line), c.names) << c.line;
+}
+
 TEST_F(Removal, ALineTooLongToKeepStopsTheInstallationBeforeAnyChange) {
   const std::string ini = Crlf("[boot]\nmouse.drv=" + std::string(247, 'x') +
                                "\n[boot.description]\nmouse.drv=d\n");
