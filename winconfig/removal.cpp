@@ -2,9 +2,9 @@
 
 #include <stdint.h>
 
-#include "platform/dos_services.h"
 #include "winconfig/commands.h"
 #include "winconfig/dir_checks.h"
+#include "winconfig/dos_files.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
@@ -35,17 +35,6 @@ static FileResult TryOpen(const char* path) {
 
 static bool FileExists(const char* path) {
   return TryOpen(path) != FileNotDone;
-}
-
-// The size through DOS directly; FALSE when the file does not open.
-static bool FileSize(const char* path, uint32_t* size) {
-  uint16_t handle;
-  if (DosOpenFile(path, &handle) != 0) {
-    return false;
-  }
-  bool known = DosMoveFilePointer(handle, 2, 0, size) == 0;
-  DosCloseFile(handle);
-  return known;
 }
 
 static void Run(const char* command, const char* first, const char* second) {
@@ -202,11 +191,12 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
   return true;
 }
 
-// After the commit SYSTEM.INI names what it named before the installation. A driver that
-// the installation kept as tmouse.old is copied back over TMOUSE.DRV rather than renamed,
-// so that TMOUSE.DRV is never missing on the way; with no tmouse.old left (put back by an
-// earlier call, or never made) TMOUSE.DRV stays. Where no tmouse.old stood before, one
-// now is a later installation's copy of the driver and goes too.
+// SYSTEM.INI names what it named before the installation now. Where that is TMOUSE.DRV,
+// the file stays as it is. A tmouse.old the installation made goes back in TMOUSE.DRV's
+// place by DOS's own rename, which keeps its date and needs no command tail (two full
+// paths need not fit one); with no tmouse.old left (put back by an earlier call, or never
+// made) TMOUSE.DRV stays. Where no tmouse.old stood before, one now is a later
+// installation's copy of the driver and goes too.
 static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
   char installed[PathSize];
   char backup[PathSize];
@@ -214,33 +204,28 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
       !Path(backup, windowsDir, "\\system\\tmouse.old")) {
     return false;
   }
+  if (saved.oldDriver == NoOldDriver && !Delete(backup)) {
+    return false;
+  }
+  if (NamesDriverFile(saved.bootLine)) {
+    return true;
+  }
   switch (saved.oldDriver) {
-    case OldDriverMade: {
-      if (!FileExists(backup)) {
-        return true;
+    case OldDriverMade:
+      // A look that fails takes a backup for none: the second look, after the rename,
+      // tells that it is still there, and TMOUSE.SAV stays for a repeat.
+      if (FileExists(backup)) {
+        if (!Delete(installed)) {
+          return false;
+        }
+        RenameFile(installed, backup);
       }
-      uint32_t backupSize = 0;
-      const bool backupSizeKnown = FileSize(backup, &backupSize);
-      char target[PathSize + 1];
-      target[0] = ' ';
-      TextCopy(target + 1, PathSize, installed, PathSize);
-      Run("copy", backup, target);
-      uint32_t installedSize = 0;
-      if (!FileSize(installed, &installedSize) ||
-          (backupSizeKnown ? installedSize != backupSize : installedSize == 0)) {
-        return false;
-      }
-      return Delete(backup);
-    }
+      return !FileExists(backup);
     case NoOldDriver:
-      if (!Delete(backup)) {
-        return false;
-      }
-      break;
     case OldDriverThere:
       break;
   }
-  return NamesDriverFile(saved.bootLine) || Delete(installed);
+  return Delete(installed);
 }
 
 RemovalOutcome RemoveDriver(const char* windowsDir) {

@@ -15,10 +15,11 @@ enum class RemovalOutcome : uint8_t {
 // entry out of SETUP.INF's pointing device section when the installation added it, drops
 // every "[Tarvmouse]" section of SYSTEM.INI and gives both files the run of empty lines
 // they ended with; every other line stays. Both files are written as work files and
-// committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or tmouse.old copied
-// over it and deleted where the installation made it, and last TMOUSE.SAV is deleted.
-// TMOUSE.DRV stays whenever the restored [boot] line names it; a tmouse.old that stood
-// before the installation stays, one that a later installation made goes.
+// committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or replaced by the
+// tmouse.old the installation made, and last TMOUSE.SAV is deleted.
+// TMOUSE.DRV (and a tmouse.old beside it) stays whenever the restored [boot] line names
+// it; a tmouse.old that stood before the installation stays, one that a later
+// installation made goes.
 // NotUpdated from an edit pass: nothing changed, no work file left. From the commit or a
 // later step: each Windows file stands whole in its old or its new version, SYSTEM.INI
 // names no driver file that is missing, and TMOUSE.SAV still stands, so that another call

@@ -650,7 +650,7 @@ class RemovalFaults : public FaultInjection {
         return std::string("SYSTEM.INI names a TMOUSE.DRV that is not there");
       return std::string();
     };
-    outcomeCheck = [](const RunReport& report) -> std::string {
+    outcomeCheck = [this](const RunReport& report) -> std::string {
       if (report.errorReport) return "";
       if (report.ending != 0) return "the run did not come to its end";
       for (uint16_t i = 0; i < report.menuCount; ++i) {
@@ -666,12 +666,18 @@ class RemovalFaults : public FaultInjection {
       if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF") !=
           ReadFile(sample / "SYSTEM" / "SETUP.INF") + "\x1a")
         return "removed, but SETUP.INF is not the one of before";
-      for (const char* left : {"TMOUSE.DRV", "TMOUSE.OLD", "TMOUSE.SAV"})
+      for (const char* left : {"TMOUSE.OLD", "TMOUSE.SAV"})
         if (fs::exists(Windows() / "SYSTEM" / left))
           return std::string("removed, but SYSTEM\\") + left + " is still there";
+      const fs::path driver = Windows() / "SYSTEM" / "TMOUSE.DRV";
+      if (olderDriver.empty() ? fs::exists(driver) : ReadFile(driver) != olderDriver)
+        return "removed, but TMOUSE.DRV is not the one of before";
       return "";
     };
   }
+
+  // The driver that stood before the first installation; empty for none.
+  std::string olderDriver;
   void TearDown() override { AnswerOverrides.clear(); }
 
   // A cut after SYSTEM.INI got its values back but before TMOUSE.DRV went leaves the driver
@@ -687,6 +693,30 @@ TEST_F(RemovalFaults, RemovalFromTheSettingsMenu) {
   const Scenario reinstall = {"installation over an installed driver, then its removal",
                               installed, 'F'};
   Outcome outcome = Sweep({"removal of an installed driver", installed, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+// The installation kept an older driver as tmouse.old: the removal puts it back, and on
+// the way TMOUSE.DRV is missing only while SYSTEM.INI names another driver.
+TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) {
+  olderDriver = "an older mouse driver";
+  const fs::path before = root / "older";
+  fs::remove_all(before);
+  fs::copy(fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", before, fs::copy_options::recursive);
+  WriteFile(before / "SYSTEM" / "TMOUSE.DRV", olderDriver);
+  AnswerOverrides.clear();
+  Prepare({"first installation over an older driver", before, 'F'});
+  TestRun(RunInstaller);
+  const fs::path installedOverOlder = root / "installed-over-older";
+  fs::remove_all(installedOverOlder);
+  fs::copy(Windows(), installedOverOlder, fs::copy_options::recursive);
+  ASSERT_EQ(ReadFile(installedOverOlder / "SYSTEM" / "TMOUSE.OLD"), olderDriver);
+  SetUp();
+
+  const Scenario reinstall = {"installation over a driver that kept an older one, then its removal",
+                              installedOverOlder, 'F'};
+  Outcome outcome = Sweep({"removal of a driver that kept an older one", installedOverOlder, 'I'},
+                          &reinstall);
   EXPECT_EQ(outcome.held, outcome.tried);
 }
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,19 @@ std::string ReadHost(const std::string& path) {
 }
 
 std::string Crlf(const std::string& text) {
-  return std::regex_replace(text, std::regex("\n"), "\r\n");
+  std::string bytes;
+  for (char ch : text) {
+    if (ch == '\n') bytes += '\r';
+    bytes += ch;
+  }
+  return bytes;
+}
+
+// text with its first from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 // The lines as the edits read them, without the two things a round trip may change: the
@@ -325,33 +336,48 @@ TEST_F(Removal, ALineTooLongToKeepStopsTheInstallationBeforeAnyChange) {
   ExpectNoWorkFiles();
 }
 
-TEST_F(Removal, AFileThatNamesTheDriverKeepsIt) {
-  // The driver was in use before, kept as tmouse.old: it comes back in TMOUSE.DRV's place
-  // without TMOUSE.DRV ever missing, since SYSTEM.INI names it again.
-  Write("WINDOWS/SYSTEM.INI",
-        Crlf("[boot]\nmouse.drv=mouse.drv\n[boot.description]\nmouse.drv=x\n"));
-  Write("WINDOWS/SYSTEM/TMOUSE.DRV", "older driver");
+// Saved values whose [boot] line names the driver file (the installation itself keeps
+// none such, but the file is plain text): TMOUSE.DRV stays, and so does a tmouse.old that
+// may be the one it was, whatever the saved values say became of it.
+TEST_F(Removal, AFileThatSystemIniNamesStays) {
+  const struct {
+    const char* old;
+    bool oldStays;
+  } cases[] = {{"made", true}, {"there", true}, {"none", false}};
   ASSERT_TRUE(Install());
-  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.OLD"), "older driver");
-  ForgetCommands();
-  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "older driver");
-  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
-  for (const std::string& command : Commands()) {
-    const bool ren = command.find(" ren ") != std::string::npos;
-    EXPECT_FALSE(ren && command.find("tmouse") != std::string::npos) << command;
-    EXPECT_EQ(command.find("del C:\\WINDOWS\\system\\tmouse.drv"), std::string::npos) << command;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.old);
+    Write("WINDOWS/SYSTEM/TMOUSE.SAV",
+          Crlf(std::string("boot=mouse.drv=tmouse.drv\ndescription=mouse.drv=x\nentry=1\nold=") +
+               c.old + "\nsystemend=1\nsetupend=1\n"));
+    Write("WINDOWS/SYSTEM/TMOUSE.DRV", "the driver");
+    Write("WINDOWS/SYSTEM/TMOUSE.OLD", "a backup");
+    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "the driver");
+    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"), c.oldStays);
+    EXPECT_NE(SystemIni().find("\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
   }
+}
 
-  // The saved [boot] line names the driver file: it stays where no backup came back.
-  Write("WINDOWS/SYSTEM/TMOUSE.SAV",
-        Crlf("boot=mouse.drv=tmouse.drv\ndescription=mouse.drv=x\nentry=1\nold=there\n"
-             "systemend=1\nsetupend=1\n"));
-  fs::copy(Host("WINDOWS/SYSTEM/TMOUSE.DRV"), Host("WINDOWS/SYSTEM/TMOUSE.OLD"));
-  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "older driver");
-  EXPECT_TRUE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
-  EXPECT_NE(SystemIni().find("\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
+// The older driver comes back by a rename of DOS's own: two paths into a deep directory
+// would not fit one command tail.
+TEST_F(Removal, AnOlderDriverComesBackIntoADeepDirectory) {
+  const std::string deep = "WINDOWS/SYSTEM/DEEPER/FOLDERS/OFWINDOW/FORTESTS/WINDOWS";
+  const std::string dir = "C:\\WINDOWS\\SYSTEM\\DEEPER\\FOLDERS\\OFWINDOW\\FORTESTS\\WINDOWS";
+  ASSERT_GT(dir.size(), 50u);
+  fs::create_directories(Host(deep));
+  fs::copy(TARVSET_SOURCE_DIR "/sample/WINDOWS", Host(deep), fs::copy_options::recursive);
+  Write(deep + "/SYSTEM/TMOUSE.DRV", "older driver");
+  const std::string system = Read(deep + "/SYSTEM.INI");
+  ASSERT_TRUE(SaveReplacedValues(dir.c_str()) && CopyDriver(dir.c_str()) &&
+              UpdateSetupInf(dir.c_str()) && UpdateBootEntries(dir.c_str()) &&
+              CommitWorkFiles(dir.c_str(), true));
+  EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.OLD"), "older driver");
+  ASSERT_EQ(RemoveDriver(dir.c_str()), RemovalOutcome::Removed);
+  EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.DRV"), "older driver");
+  EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.OLD"));
+  EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.SAV"));
+  EXPECT_EQ(Read(deep + "/SYSTEM.INI"), system + "\x1a");
 }
 
 TEST_F(Removal, ASavedFileNotWholeRemovesNothing) {
@@ -360,11 +386,11 @@ TEST_F(Removal, ASavedFileNotWholeRemovesNothing) {
     const char* what;
     std::string saved;
   } cases[] = {
-      {"a key missing", std::regex_replace(whole, std::regex("entry=0\r\n"), "")},
-      {"an unknown old driver", std::regex_replace(whole, std::regex("old=none"), "old=gone")},
-      {"a flag that is no flag", std::regex_replace(whole, std::regex("entry=0"), "entry=yes")},
-      {"a count that is no count", std::regex_replace(whole, std::regex("setupend=1"), "setupend=")},
-      {"a count too large", std::regex_replace(whole, std::regex("setupend=1"), "setupend=99999")},
+      {"a key missing", Replaced(whole, "entry=0\r\n", "")},
+      {"an unknown old driver", Replaced(whole, "old=none", "old=gone")},
+      {"a flag that is no flag", Replaced(whole, "entry=0", "entry=yes")},
+      {"a count that is no count", Replaced(whole, "setupend=1", "setupend=")},
+      {"a count too large", Replaced(whole, "setupend=1", "setupend=99999")},
       {"cut short", whole.substr(0, whole.find("old="))},
       {"a saved line too long", "boot=mouse.drv=" + std::string(250, 'x') + "\r\n" +
                                     whole.substr(whole.find("description="))},
