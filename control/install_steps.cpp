@@ -5,6 +5,7 @@
 #include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
+#include "winconfig/saved_values.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
@@ -58,7 +59,12 @@ bool SaveSettings(const MouseSettings& settings) { return WriteSettings(windowsD
 
 RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& report) {
   RecordState(Pending);
-  if (!RunStep(StepCopy, report, CopyDriver, windowsDir)) {
+  // What the installation replaces is kept first, for a removal; a disk that cannot take
+  // that small file cannot take the driver either.
+  report.started(StepCopy);
+  const bool copied = SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
+  report.ended(StepCopy, copied);
+  if (!copied) {
     return OutcomeNotCopied;
   }
   if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir) ||

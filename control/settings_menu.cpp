@@ -1,6 +1,7 @@
 #include "control/settings_menu.h"
 
 #include "control/control_state.h"
+#include "control/removal_dialog.h"
 #include "screen/screen_display.h"
 #include "screen/text_screen.h"
 #include "winconfig/settings_section.h"
@@ -11,6 +12,7 @@ enum SettingField { FieldMouseType, FieldOrientation, FieldButtons };
 
 constexpr uint16_t ValueRow = 17;
 constexpr uint16_t FinishItem = 5;
+constexpr uint16_t RemoveItem = 6;
 
 const char* MouseTypeText(MouseType type) {
   switch (type) {
@@ -100,6 +102,11 @@ void SettingsMenu() {
         break;
       case FinishItem:
         return;
+      case RemoveItem:
+        if (OfferRemoval()) {
+          return;
+        }
+        break;
       default:
         // A screen with more items than the menu knows: nothing to do, ask again.
         break;

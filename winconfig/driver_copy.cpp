@@ -16,9 +16,11 @@ constexpr uint8_t EndOfText = 0x1A;
 const FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", TextWorkFile};
 const FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile};
 const FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB", DriverWorkFile};
+const FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB", TextWorkFile};
 
 // Every pair the recovery looks after.
-static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles};
+static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles,
+                                           &SavedValueFiles};
 
 // Joins up to four pieces into target. A text that does not fit is never handed on cut:
 // FALSE, and the caller runs nothing.

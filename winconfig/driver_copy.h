@@ -21,6 +21,8 @@ struct FilePair {
 extern const FilePair SetupInfFiles;   // SYSTEM\SETUP.INF and SYSTEM\SETUP.TVB
 extern const FilePair SystemIniFiles;  // SYSTEM.INI and SYSTEM.TVB
 extern const FilePair DriverFiles;     // SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB
+// What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
+extern const FilePair SavedValueFiles;
 
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver

@@ -91,6 +91,7 @@ class FirstInstallation(InstallerTestCase):
                 "SYSTEM/SETUP.INF": golden("setup.inf"),
                 "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
                 "SYSTEM/TMOUSE.OLD": OLDER_DRIVER,
+                "SYSTEM/TMOUSE.SAV": golden("tmouse_old_kept.sav"),
             })
             self.assertFiles(tree(scratch.drive_c), {"WIN31/" + name: data for name, data in expected.items()})
             # The record held I and C:\WINDOWS: the shorter directory leaves the old tail.

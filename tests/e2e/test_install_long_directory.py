@@ -57,6 +57,7 @@ class LongDirectory(InstallerTestCase):
                     "SYSTEM.INI": golden("system_ps2_north_3.ini"),
                     "SYSTEM/SETUP.INF": golden("setup.inf"),
                     "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
+                    "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
                 })
                 self.assertFiles(tree(typed), installed, "the typed Windows folder")
                 self.assertRecordWritten(scratch, "I", TYPED)

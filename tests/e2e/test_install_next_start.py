@@ -92,6 +92,7 @@ class NextStart(InstallerTestCase):
                 "SYSTEM.INI": golden("system_ps2_north_3.ini"),
                 "SYSTEM/SETUP.INF": golden("setup.inf"),
                 "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
+                "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
             })
             self.assertFiles(tree(scratch.drive_c), in_windows(installed))
             self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")

@@ -168,9 +168,13 @@ int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
 
 bool ErrorReportShown() { return std::string(TestScreenRow(5)).rfind("ERROR REPORT", 0) == 0; }
 
+// Items a scenario takes in place of those of Answer, by screen.
+std::map<uint16_t, uint16_t> AnswerOverrides;
+
 // The item the user takes on each screen: on through the installation, out of every
 // failure report; in the settings menu the mouse type, a serial mouse on COM2, and finish.
 uint16_t Answer(uint16_t screen) {
+  if (AnswerOverrides.count(screen) != 0) return AnswerOverrides.at(screen);
   const RunReport& report = injection.report;
   switch (screen) {
     case SettingsScreen:
@@ -426,10 +430,16 @@ class FaultInjection : public ::testing::Test {
     ASSERT_EQ(code, 0) << scenario.name << ": the faultless run succeeds";
     largestFile = std::max({largestFile, ReadFile(Windows() / "SYSTEM.INI").size(),
                             ReadFile(Windows() / "SYSTEM" / "SETUP.INF").size()});
-    ASSERT_NE(ReadFile(Windows() / "SYSTEM.INI").find(SavedSection), std::string::npos)
-        << scenario.name << ": the faultless run saves the settings chosen";
+    if (AnswerOverrides.empty()) {
+      ASSERT_NE(ReadFile(Windows() / "SYSTEM.INI").find(SavedSection), std::string::npos)
+          << scenario.name << ": the faultless run saves the settings chosen";
+    }
     ASSERT_FALSE(operations.empty());
-    if (final) finalTree = Snapshot();
+    if (final) {
+      finalTree = Snapshot();
+      const std::string file = ReadFile(ProgramFile());
+      finalRecord = file.substr(file.find("APPL5") + 5, 1 + dosDirectory.size() + 1);
+    }
     // Only a running program file is rewritten through a copy that takes its place.
     const bool copied = std::any_of(operations.begin(), operations.end(), [](const Operation& o) {
       return o.kind == HostOperation::Rename && o.path.find("/.~") != std::string::npos;
@@ -578,9 +588,10 @@ class FaultInjection : public ::testing::Test {
     (void)report;
     const std::string file = ReadFile(ProgramFile());
     const size_t at = file.find("APPL5");
-    if (at == std::string::npos || file[at + 5] != 'I' ||
-        file.compare(at + 6, dosDirectory.size() + 1, dosDirectory.c_str(), dosDirectory.size() + 1) != 0)
-      return "the record does not say installed in the directory";
+    // Fresh writes the letter alone; the directory behind it is an older run's.
+    const size_t compared = finalRecord[0] == 'F' ? 1 : finalRecord.size();
+    if (at == std::string::npos || file.compare(at + 5, compared, finalRecord, 0, compared) != 0)
+      return "the record does not say what a faultless run leaves";
     return "";
   }
 
@@ -641,6 +652,7 @@ class FaultInjection : public ::testing::Test {
       return "the run did not stop at that wait";
 
     std::string why = CheckFiles();
+    if (why.empty() && fileCheck) why = fileCheck();
     bool window = false;
     if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
       window = true;
@@ -655,7 +667,8 @@ class FaultInjection : public ::testing::Test {
       }
     }
     if (why.empty()) why = CheckRecord();
-    if (why.empty() && !cut && mode != Mode::Stop) why = CheckOutcome(report);
+    if (why.empty() && !cut && mode != Mode::Stop)
+      why = outcomeCheck ? outcomeCheck(report) : CheckOutcome(report);
     if (why.empty()) {
       const std::string next = CheckNextStart();
       if (!next.empty()) why = "after the next start: " + next;
@@ -689,6 +702,7 @@ class FaultInjection : public ::testing::Test {
     largestFile = 0;
     if (fallback != nullptr) Reference(*fallback, false);
     Reference(scenario);
+    AddKnownVersions();
     Outcome outcome;
     const uint32_t count = static_cast<uint32_t>(operations.size());
     for (uint32_t point = 1; point <= count; ++point) {
@@ -721,6 +735,15 @@ class FaultInjection : public ::testing::Test {
     return outcome;
   }
 
+  // Versions of the two files that a scenario's later starts may leave besides those of the
+  // faultless runs.
+  virtual void AddKnownVersions() {}
+
+  // A scenario's own checks: of the files after every run, and of a run's outcome in place
+  // of CheckOutcome.
+  std::function<std::string()> fileCheck;
+  std::function<std::string(const RunReport&)> outcomeCheck;
+
   static fs::path root, installed;
   static pid_t program;  // the running program file, when a scenario runs it
   static std::string commandTail;
@@ -728,6 +751,7 @@ class FaultInjection : public ::testing::Test {
   std::set<std::string> iniVersions, infVersions;
   std::string programBefore;
   Tree finalTree;
+  std::string finalRecord;  // the letter and, for P and I, the directory with its NUL
   uint16_t referenceMenus = 0;
   std::string driverBefore;
   size_t largestFile = 0;
@@ -792,6 +816,91 @@ TEST_F(FaultInjection, InstallationWithoutMenus) {
     Outcome outcome = Sweep({"installation without menus", Sample, 'F', false, directory, tail});
     EXPECT_EQ(outcome.held, outcome.tried);
   }
+}
+
+// The removal from the settings menu of an installed driver: every point keeps both files
+// whole, old or new, and never leaves SYSTEM.INI naming a TMOUSE.DRV that is not there;
+// a run that says the driver was removed leaves the files of before the installation. A
+// start that cannot confirm the driver installs it again, and then removes it.
+class RemovalFaults : public FaultInjection {
+ protected:
+  void SetUp() override {
+    AnswerOverrides = {{SettingsScreen, 6}, {21, 2}};
+    fileCheck = [] {
+      const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
+      if (ini.find("\nmouse.drv=tmouse.drv\r\n") != std::string::npos &&
+          !fs::exists(Windows() / "SYSTEM" / "TMOUSE.DRV"))
+        return std::string("SYSTEM.INI names a TMOUSE.DRV that is not there");
+      return std::string();
+    };
+    outcomeCheck = [this](const RunReport& report) -> std::string {
+      if (report.errorReport) return "";
+      if (report.ending != 0) return "the run did not come to its end";
+      for (uint16_t i = 0; i < report.menuCount; ++i) {
+        if (FailureScreens.count(report.menus[i]) != 0 || report.menus[i] == 23 ||
+            report.menus[i] == 24)
+          return "";
+      }
+      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)
+        return "neither a failure screen nor the end of the removal";
+      const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+      if (ReadFile(Windows() / "SYSTEM.INI") != ReadFile(sample / "SYSTEM.INI") + "\x1a")
+        return "removed, but SYSTEM.INI is not the one of before";
+      if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF") !=
+          ReadFile(sample / "SYSTEM" / "SETUP.INF") + "\x1a")
+        return "removed, but SETUP.INF is not the one of before";
+      for (const char* left : {"TMOUSE.OLD", "TMOUSE.SAV"})
+        if (fs::exists(Windows() / "SYSTEM" / left))
+          return std::string("removed, but SYSTEM\\") + left + " is still there";
+      const fs::path driver = Windows() / "SYSTEM" / "TMOUSE.DRV";
+      if (olderDriver.empty() ? fs::exists(driver) : ReadFile(driver) != olderDriver)
+        return "removed, but TMOUSE.DRV is not the one of before";
+      return "";
+    };
+  }
+
+  // The driver that stood before the first installation; empty for none.
+  std::string olderDriver;
+  void TearDown() override { AnswerOverrides.clear(); }
+
+  // A cut after SYSTEM.INI got its values back but before TMOUSE.DRV went leaves the driver
+  // installed to the next start, which gives that SYSTEM.INI its settings section again;
+  // the removal it offers then takes the section out once more.
+  void AddKnownVersions() override {
+    const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+    iniVersions.insert(ReadFile(sample / "SYSTEM.INI") + "\r\n[Tarvmouse]\r\n\x1a");
+  }
+};
+
+TEST_F(RemovalFaults, RemovalFromTheSettingsMenu) {
+  const Scenario reinstall = {"installation over an installed driver, then its removal",
+                              installed, 'F'};
+  Outcome outcome = Sweep({"removal of an installed driver", installed, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+// The installation kept an older driver as tmouse.old: the removal puts it back, and on
+// the way TMOUSE.DRV is missing only while SYSTEM.INI names another driver.
+TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) {
+  olderDriver = "an older mouse driver";
+  const fs::path before = root / "older";
+  fs::remove_all(before);
+  fs::copy(fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", before, fs::copy_options::recursive);
+  WriteFile(before / "SYSTEM" / "TMOUSE.DRV", olderDriver);
+  AnswerOverrides.clear();
+  Prepare({"first installation over an older driver", before, 'F'});
+  TestRun(RunInstaller);
+  const fs::path installedOverOlder = root / "installed-over-older";
+  fs::remove_all(installedOverOlder);
+  fs::copy(Windows(), installedOverOlder, fs::copy_options::recursive);
+  ASSERT_EQ(ReadFile(installedOverOlder / "SYSTEM" / "TMOUSE.OLD"), olderDriver);
+  SetUp();
+
+  const Scenario reinstall = {"installation over a driver that kept an older one, then its removal",
+                              installedOverOlder, 'F'};
+  Outcome outcome = Sweep({"removal of a driver that kept an older one", installedOverOlder, 'I'},
+                          &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
 }
 
 }  // namespace

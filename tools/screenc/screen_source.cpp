@@ -399,18 +399,20 @@ bool CheckInstallerScreens(const std::vector<Screen>& screens, Messages& message
   const size_t before = messages.size();
   std::map<int, const Screen*> byNumber;
   for (const Screen& screen : screens) byNumber[screen.number] = &screen;
-  for (int number = 1; number <= 20; ++number) {
+  for (int number = 1; number <= 24; ++number) {
     if (!byNumber.count(number)) {
       messages.push_back("screenc: screen " + std::to_string(number) +
-                         " is missing; the installer shows screens 1 to 20");
+                         " is missing; the installer shows screens 1 to 24");
       continue;
     }
     const Screen& screen = *byNumber[number];
     const int count = static_cast<int>(screen.items.size());
     int least = 1, most = MaxItems;
     if (number == 1) least = 2;
-    if (number == 6 || number == 17 || number == 18 || number == 19) least = most = 2;
-    if (number == 12 || number == 13) least = most = 5;
+    if (number == 6 || number == 17 || number == 18 || number == 19 || number == 21)
+      least = most = 2;
+    if (number == 12) least = most = 6;
+    if (number == 13) least = most = 5;
     if (number == 14) least = most = 4;
     if (count < least || count > most) {
       const std::string need = least == most ? "exactly " + std::to_string(least)

@@ -1,5 +1,5 @@
 // The built TARVSET.SCR, loaded by the real loader and drawn by the real display, holds
-// what the installer control reads and writes on its twenty screens.
+// what the installer control reads and writes on its screens.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -22,8 +22,9 @@ struct Expected {
 };
 constexpr Expected Catalogue[] = {
     {1, 2, 80}, {2, 1, 80}, {3, 1, 80},  {4, 1, 80},  {5, 1, 80},  {6, 2, 2},   {7, 1, 80},
-    {8, 1, 80}, {9, 1, 80}, {10, 1, 80}, {11, 1, 80}, {12, 5, 5},  {13, 5, 5},  {14, 4, 4},
+    {8, 1, 80}, {9, 1, 80}, {10, 1, 80}, {11, 1, 80}, {12, 6, 6},  {13, 5, 5},  {14, 4, 4},
     {15, 1, 80}, {16, 1, 80}, {17, 2, 2}, {18, 2, 2}, {19, 2, 2}, {20, 1, 80},
+    {21, 2, 2}, {22, 1, 80}, {23, 1, 80}, {24, 1, 80},
 };
 
 uint8_t Cell(uint16_t column, uint16_t row) { return static_cast<uint8_t>(TestScreenChar(column, row)); }

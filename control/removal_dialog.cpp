@@ -1,0 +1,39 @@
+#include "control/removal_dialog.h"
+
+#include "control/control_state.h"
+#include "screen/screen_display.h"
+#include "winconfig/removal.h"
+
+namespace {
+
+constexpr uint16_t ConfirmScreen = 21;
+constexpr uint16_t RemoveItem = 2;
+
+uint16_t ResultScreen(RemovalOutcome outcome) {
+  switch (outcome) {
+    case RemovalOutcome::Removed:
+      return 22;
+    case RemovalOutcome::NothingToRemove:
+      return 23;
+    case RemovalOutcome::NoWindows:
+    case RemovalOutcome::ReadOnly:
+    case RemovalOutcome::NotUpdated:
+      break;
+  }
+  return 24;
+}
+
+}  // namespace
+
+bool OfferRemoval() {
+  if (ShowAndSelect(ConfirmScreen, 1) != RemoveItem) {
+    return false;
+  }
+  const RemovalOutcome outcome = RemoveDriver(windowsDir);
+  if (outcome == RemovalOutcome::Removed) {
+    installState = Fresh;
+    settingsShown = false;
+  }
+  ShowAndSelect(ResultScreen(outcome), 1);
+  return true;
+}
