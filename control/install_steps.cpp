@@ -59,10 +59,11 @@ bool SaveSettings(const MouseSettings& settings) { return WriteSettings(windowsD
 
 RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& report) {
   RecordState(Pending);
-  // What the installation replaces is kept first, for a removal; a disk that cannot take
-  // that small file cannot take the driver either.
+  // What the installation replaces is kept first, for a removal, once there is a driver to
+  // install; a disk that cannot take that small file cannot take the driver either.
   report.started(StepCopy);
-  const bool copied = SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
+  const bool copied =
+      DriverSourceAvailable() && SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
   report.ended(StepCopy, copied);
   if (!copied) {
     return OutcomeNotCopied;

@@ -30,9 +30,10 @@ bool OfferRemoval() {
     return false;
   }
   const RemovalOutcome outcome = RemoveDriver(windowsDir);
+  // The user asked for the removal, not to save: the section is left as the removal left it.
+  settingsShown = false;
   if (outcome == RemovalOutcome::Removed) {
     installState = Fresh;
-    settingsShown = false;
   }
   ShowAndSelect(ResultScreen(outcome), 1);
   return true;

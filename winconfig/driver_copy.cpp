@@ -181,6 +181,12 @@ bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   return !FileExists(workPath) && FileExists(currentPath);
 }
 
+bool DriverSourceAvailable() {
+  char source[FileNameSize];
+  uint32_t size = 0;
+  return DriverSource(source) && FileExists(source) && FileSize(source, &size);
+}
+
 bool CopyDriver(const char* windowsDir) {
   char source[FileNameSize];
   char installed[FileNameSize];

@@ -24,6 +24,10 @@ extern const FilePair DriverFiles;     // SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TV
 // What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
 extern const FilePair SavedValueFiles;
 
+// TRUE when TMOUSE.DRV stands beside the program and its size can be had: CopyDriver
+// would not refuse for want of a source.
+bool DriverSourceAvailable();
+
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver
 // becomes tmouse.old unless one exists. FALSE when the source is not there (then no command
