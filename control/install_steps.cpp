@@ -62,10 +62,14 @@ RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& repo
   // What the installation replaces is kept first, for a removal, once there is a driver to
   // install; a disk that cannot take that small file cannot take the driver either.
   report.started(StepCopy);
+  const bool keptBefore = SavedValuesKept(windowsDir);
   const bool copied =
       DriverSourceAvailable() && SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
   report.ended(StepCopy, copied);
   if (!copied) {
+    if (!keptBefore) {
+      ForgetSavedValuesOfFailedCopy(windowsDir);
+    }
     return OutcomeNotCopied;
   }
   if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir) ||

@@ -306,6 +306,19 @@ bool SaveReplacedValues(const char* windowsDir) {
   return WriteSavedFile(windowsDir, values);
 }
 
+bool SavedValuesKept(const char* windowsDir) {
+  char savedPath[PathSize];
+  return Path(savedPath, windowsDir, SavedName) && FileExists(savedPath);
+}
+
+bool ForgetSavedValuesOfFailedCopy(const char* windowsDir) {
+  char backup[PathSize];
+  if (!Path(backup, windowsDir, "\\system\\tmouse.old") || FileExists(backup)) {
+    return false;
+  }
+  return DeleteSavedValues(windowsDir);
+}
+
 // The value behind key= in line, or nullptr when line holds another key.
 static const char* ValueOf(const char* line, const char* key) {
   uint16_t i = 0;

@@ -26,7 +26,7 @@ struct SavedValues {
 };
 
 // Keeps what the installation is about to replace; the installation calls it before the
-// driver copy. TMOUSE.SAV is written as the work file SYSTEM\TMOUSE.TVB and renamed into
+// driver copy. TMOUSE.SAV is written as the work file SYSTEM\TMSAV.TVB and renamed into
 // place only when complete. An existing TMOUSE.SAV is left as it is, so that a later
 // installation keeps the values of the first. Nothing is saved (TRUE) where there is
 // nothing worth keeping: the [boot] line already names the driver (an installation that
@@ -34,6 +34,14 @@ struct SavedValues {
 // FALSE when a Windows file cannot be read, a mouse.drv= line does not fit SavedLineSize,
 // or TMOUSE.SAV could not be written whole; then no TMOUSE.SAV of this call stands.
 bool SaveReplacedValues(const char* windowsDir);
+
+// TRUE when TMOUSE.SAV stands: an earlier installation kept its values.
+bool SavedValuesKept(const char* windowsDir);
+
+// After a driver copy that failed, takes back the TMOUSE.SAV this installation wrote, so
+// that a failed installation leaves the directory as it found it; kept when a tmouse.old
+// stands, which may hold the driver the copy moved away. TRUE when none stands.
+bool ForgetSavedValuesOfFailedCopy(const char* windowsDir);
 
 // Fills values from TMOUSE.SAV. FALSE when it is not there, cannot be read, or lacks a key.
 bool ReadSavedValues(const char* windowsDir, SavedValues& values);

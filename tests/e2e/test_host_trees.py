@@ -103,6 +103,7 @@ def installed(scratch):
         "SYSTEM.INI": golden("system_ps2_north_3.ini"),
         "SYSTEM/SETUP.INF": golden("setup.inf"),
         "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
+        "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
     })
     return {"WINDOWS/" + name: data for name, data in expected.items()}
 

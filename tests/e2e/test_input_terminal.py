@@ -198,7 +198,9 @@ class Terminals(InstallerTestCase):
                 run.keys("Enter")
                 rows = run.wait_menu(12, 5)
                 self.assertEqual(run.values(rows, 12), ["PS/2 Mouse", "North", "3"])
-                run.keys("Down")  # past Finish to Mouse type
+                run.keys("Down")  # past Finish to the removal
+                run.wait_menu(12, 6)
+                run.keys("Down")  # and round to Mouse type
                 run.wait_menu(12, 1)
                 run.keys("Enter")
                 run.wait_menu(13)
