@@ -62,15 +62,18 @@ RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& repo
   // What the installation replaces is kept first, for a removal, once there is a driver to
   // install; a disk that cannot take that small file cannot take the driver either.
   report.started(StepCopy);
-  const bool keptBefore = SavedValuesKept(windowsDir);
   const bool copied =
       DriverSourceAvailable() && SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
   report.ended(StepCopy, copied);
   if (!copied) {
-    if (!keptBefore) {
+    if (ReplacedValuesSavedNow()) {
       ForgetSavedValuesOfFailedCopy(windowsDir);
     }
     return OutcomeNotCopied;
+  }
+  // Values this run saved must say what its copy did; an earlier installation's stay.
+  if (ReplacedValuesSavedNow() && DriverBackupMade() && !NoteDriverBackupMade(windowsDir)) {
+    return OutcomeNotUpdated;
   }
   if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir) ||
       !RunStep(StepSystemIni, report, UpdateBootEntries, windowsDir)) {

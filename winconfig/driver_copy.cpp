@@ -181,6 +181,10 @@ bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   return !FileExists(workPath) && FileExists(currentPath);
 }
 
+static bool lastBackupMade = false;
+
+bool DriverBackupMade() { return lastBackupMade; }
+
 bool DriverSourceAvailable() {
   char source[FileNameSize];
   uint32_t size = 0;
@@ -222,6 +226,7 @@ bool CopyDriver(const char* windowsDir) {
   // that no check that answers wrongly can lose it.
   bool replaced = false;
   bool backupMade = false;
+  lastBackupMade = false;
   if (FileOpens(backup)) {
     replaced = CommitWorkFile(windowsDir, DriverFiles);
   } else {
@@ -232,6 +237,7 @@ bool CopyDriver(const char* windowsDir) {
         RenameFile(backup, installed);
       }
       backupMade = FileOpens(backup);
+      lastBackupMade = backupMade;
     }
     char newName[16];
     RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, DriverFiles.work,

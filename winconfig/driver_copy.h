@@ -24,6 +24,10 @@ extern const FilePair DriverFiles;     // SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TV
 // What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
 extern const FilePair SavedValueFiles;
 
+// Whether the last CopyDriver kept the driver it found as tmouse.old (it may have put it
+// back since, when the copy failed).
+bool DriverBackupMade();
+
 // TRUE when TMOUSE.DRV stands beside the program and its size can be had: CopyDriver
 // would not refuse for want of a source.
 bool DriverSourceAvailable();

@@ -245,9 +245,16 @@ static void WriteCount(FileHandle& file, const char* key, uint16_t count) {
 
 // Through its work file and the commit of the edits, so that a stop leaves it whole or
 // not there.
-static bool WriteSavedFile(const char* windowsDir, const SavedValues& values) {
+static bool savedNow = false;
+
+// A first TMOUSE.SAV takes its name by DOS's rename alone, which never replaces a file: a
+// look that missed an earlier installation's values cannot lose them. Only a file this run
+// wrote is replaced (replace), through the commit of the edits.
+static bool WriteSavedFile(const char* windowsDir, const SavedValues& values, bool replace) {
   char workPath[PathSize];
-  if (!Path(workPath, windowsDir, SavedValueFiles.work)) {
+  char savedPath[PathSize];
+  if (!Path(workPath, windowsDir, SavedValueFiles.work) ||
+      !Path(savedPath, windowsDir, SavedName)) {
     return false;
   }
   FileHandle file;
@@ -265,10 +272,24 @@ static bool WriteSavedFile(const char* windowsDir, const SavedValues& values) {
     DiscardWorkFile(windowsDir, SavedValueFiles);
     return false;
   }
-  return CommitWorkFile(windowsDir, SavedValueFiles);
+  if (replace) {
+    return CommitWorkFile(windowsDir, SavedValueFiles);
+  }
+  DosFlushBuffers();
+  if (RenameFile(savedPath, workPath) == 0) {
+    DosFlushBuffers();
+    savedNow = FileExists(savedPath) && !FileExists(workPath);
+    return savedNow;
+  }
+  DiscardWorkFile(windowsDir, SavedValueFiles);
+  // Refused: the values of an earlier installation stand there, and they are the ones kept.
+  return FileExists(savedPath);
 }
 
+bool ReplacedValuesSavedNow() { return savedNow; }
+
 bool SaveReplacedValues(const char* windowsDir) {
+  savedNow = false;
   char savedPath[PathSize];
   char installed[PathSize];
   char backup[PathSize];
@@ -303,7 +324,22 @@ bool SaveReplacedValues(const char* windowsDir) {
   } else {
     values.oldDriver = TryOpen(installed) == FileDone ? OldDriverMade : NoOldDriver;
   }
-  return WriteSavedFile(windowsDir, values);
+  return WriteSavedFile(windowsDir, values, false);
+}
+
+bool NoteDriverBackupMade(const char* windowsDir) {
+  if (!SavedValuesKept(windowsDir)) {
+    return true;
+  }
+  SavedValues values;
+  if (!ReadSavedValues(windowsDir, values)) {
+    return false;
+  }
+  if (values.oldDriver != NoOldDriver) {
+    return true;
+  }
+  values.oldDriver = OldDriverMade;
+  return WriteSavedFile(windowsDir, values, true);
 }
 
 bool SavedValuesKept(const char* windowsDir) {
@@ -313,10 +349,28 @@ bool SavedValuesKept(const char* windowsDir) {
 
 bool ForgetSavedValuesOfFailedCopy(const char* windowsDir) {
   char backup[PathSize];
-  if (!Path(backup, windowsDir, "\\system\\tmouse.old") || FileExists(backup)) {
-    return false;
+  char installed[PathSize];
+  SavedValues values;
+  if (!Path(backup, windowsDir, "\\system\\tmouse.old") ||
+      !Path(installed, windowsDir, "\\system\\tmouse.drv") ||
+      !ReadSavedValues(windowsDir, values)) {
+    return !SavedValuesKept(windowsDir);
   }
-  return DeleteSavedValues(windowsDir);
+  // Only a driver file as it stood before the copy lets the values go: a copy that took
+  // the name but could not be confirmed, or an older driver left as tmouse.old, is what a
+  // later installation and the removal must still know about.
+  bool asBefore = false;
+  switch (values.oldDriver) {
+    case NoOldDriver:
+      asBefore = !FileExists(installed);
+      break;
+    case OldDriverMade:
+      asBefore = !FileExists(backup);
+      break;
+    case OldDriverThere:
+      break;
+  }
+  return asBefore && DeleteSavedValues(windowsDir);
 }
 
 // The value behind key= in line, or nullptr when line holds another key.

@@ -35,13 +35,22 @@ struct SavedValues {
 // or TMOUSE.SAV could not be written whole; then no TMOUSE.SAV of this call stands.
 bool SaveReplacedValues(const char* windowsDir);
 
+// Whether the last SaveReplacedValues wrote TMOUSE.SAV itself (none stood before).
+bool ReplacedValuesSavedNow();
+
 // TRUE when TMOUSE.SAV stands: an earlier installation kept its values.
 bool SavedValuesKept(const char* windowsDir);
 
 // After a driver copy that failed, takes back the TMOUSE.SAV this installation wrote, so
-// that a failed installation leaves the directory as it found it; kept when a tmouse.old
-// stands, which may hold the driver the copy moved away. TRUE when none stands.
+// that a failed installation leaves the directory as it found it, but only when the driver
+// files stand as they did before the copy: no TMOUSE.DRV where there was none, no
+// tmouse.old where the copy was to make one. TRUE when no TMOUSE.SAV stands.
 bool ForgetSavedValuesOfFailedCopy(const char* windowsDir);
+
+// The driver copy kept the driver it found as tmouse.old: TMOUSE.SAV must say so, whatever
+// the look before the copy saw. Rewrites it when it says that no older driver stood. TRUE
+// when TMOUSE.SAV says so now, or when none stands (nothing was saved).
+bool NoteDriverBackupMade(const char* windowsDir);
 
 // Fills values from TMOUSE.SAV. FALSE when it is not there, cannot be read, or lacks a key.
 bool ReadSavedValues(const char* windowsDir, SavedValues& values);

@@ -267,6 +267,20 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string Printable(const std::string& bytes) {
+  std::string text;
+  for (unsigned char ch : bytes) {
+    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
+      text += static_cast<char>(ch);
+    } else {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
 std::string RecordBytes(char letter, const std::string& directory) {
   std::string record = "APPL5";
   record += letter;
@@ -581,7 +595,13 @@ class FaultInjection : public ::testing::Test {
     }
     if (now != expected) {
       for (const auto& [name, bytes] : expected)
-        if (!now.count(name) || now[name] != bytes) return name + " is not as a faultless run leaves it";
+        if (!now.count(name) || now[name] != bytes) {
+          std::string why = name + " is not as a faultless run leaves it";
+          // A small file says how: both versions, as C strings would show them.
+          if (now.count(name) && bytes.size() < 200 && now[name].size() < 200)
+            why += ": " + Printable(now[name]) + " instead of " + Printable(bytes);
+          return why;
+        }
       for (const auto& [name, bytes] : now)
         if (!expected.count(name)) return name + " is left behind";
     }
@@ -658,7 +678,7 @@ class FaultInjection : public ::testing::Test {
       window = true;
       why = "";
     }
-    if (why.empty()) {
+    if (why.empty() && !removes) {
       const std::string driver = CheckDriver(cut);
       if (driver == Window) {
         window = true;
@@ -742,6 +762,7 @@ class FaultInjection : public ::testing::Test {
   // A scenario's own checks: of the files after every run, and of a run's outcome in place
   // of CheckOutcome.
   std::function<std::string()> fileCheck;
+  bool removes = false;  // the driver may go: the scenario's fileCheck says when
   std::function<std::string(const RunReport&)> outcomeCheck;
 
   static fs::path root, installed;
@@ -825,6 +846,7 @@ TEST_F(FaultInjection, InstallationWithoutMenus) {
 class RemovalFaults : public FaultInjection {
  protected:
   void SetUp() override {
+    removes = true;
     AnswerOverrides = {{SettingsScreen, 6}, {21, 2}};
     fileCheck = [] {
       const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
