@@ -55,6 +55,7 @@ def installed_files(scratch, system_ini):
         "SYSTEM.INI": golden(system_ini),
         "SYSTEM/SETUP.INF": golden("setup.inf"),
         "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
+        "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
     })
     return files
 

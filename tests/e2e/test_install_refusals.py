@@ -41,14 +41,6 @@ def unchanged(scratch, before):
     return before
 
 
-def values_saved(scratch, before):
-    # What the installation replaces is kept before the driver copy, which may rename an
-    # older driver before it fails.
-    after = dict(before)
-    after["SYSTEM/TMOUSE.SAV"] = golden("tmouse.sav")
-    return after
-
-
 def setup_inf_edited_but_not_committed(scratch, before):
     # The driver is copied first; SETUP.INF's work file stays uncommitted, SYSTEM.INI's is removed.
     after = dict(before)
@@ -62,7 +54,7 @@ CASES = [
     # the Windows files afterwards, the letter written back
     ("read-only SYSTEM.INI", make_read_only, False, 10, unchanged, "P"),
     ("no SETUP.INF", remove_setup_inf, False, 8, unchanged, "F"),
-    ("no driver beside the program", remove_driver, True, 15, values_saved, "P"),
+    ("no driver beside the program", remove_driver, True, 15, unchanged, "P"),
     ("no [boot.description]", drop_boot_description, True, 20, setup_inf_edited_but_not_committed, "P"),
 ]
 
