@@ -3,6 +3,7 @@
 uint8_t OutcomeExitCode(RunOutcome outcome) {
   switch (outcome) {
     case OutcomeDone:
+    case OutcomeRemoved:
       return 0;
     case OutcomeNoDirectory:
     case OutcomeNoWinIni:
@@ -15,6 +16,7 @@ uint8_t OutcomeExitCode(RunOutcome outcome) {
     case OutcomeNotCopied:
       return 5;
     case OutcomeNotUpdated:
+    case OutcomeNotRemoved:
       return 6;
     case OutcomeNothingToRemove:
       return 8;

@@ -13,6 +13,8 @@ enum RunOutcome : uint8_t {
   OutcomeNotCopied,       // the driver could not be copied
   OutcomeNotUpdated,      // SETUP.INF or SYSTEM.INI could not be updated
   OutcomeNothingToRemove, // no saved values of an installation to put back
+  OutcomeRemoved,         // the driver is out of Windows again
+  OutcomeNotRemoved,      // the removal could not be completed
 };
 
 // The exit code (ERRORLEVEL) of a run without menus that ended so.

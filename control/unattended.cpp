@@ -7,6 +7,7 @@
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
+#include "winconfig/removal.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/text.h"
 
@@ -63,8 +64,16 @@ void WriteOutcome(RunOutcome outcome) {
                 "SYSTEM.INI; each file is whole, either as it was or updated.");
       return;
     case OutcomeNothingToRemove:
-      WriteLine("Nothing to Remove: Setup keeps no record of an installation in this "
-                "directory. Nothing has been changed.");
+      WriteLine("Nothing to Remove: Setup finds no record of what it replaced when it "
+                "installed the driver in this directory. Nothing has been changed.");
+      return;
+    case OutcomeRemoved:
+      WriteLine("Driver Removed: SYSTEM.INI and SETUP.INF name the drivers they named "
+                "before the installation.");
+      return;
+    case OutcomeNotRemoved:
+      WriteLine("Driver Not Removed: Setup could not take the driver out of Windows; "
+                "Windows still starts with a mouse driver that is there.");
       return;
   }
 }
@@ -115,6 +124,37 @@ RunOutcome Install(const CommandRequest& request) {
   return RunInstallSteps(settings, ConsoleReport);
 }
 
+// The record forgets an installation only where it was made (the command line and the entry
+// field both hold directories in upper case): one recorded for another directory stays.
+void ForgetRecordedInstallation(const char* removedFrom) {
+  ReadStateRecord();
+  if (installState != Fresh && TextEqual(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize)) {
+    RecordState(Fresh);
+  }
+}
+
+RunOutcome Remove() {
+  RecoverWorkFiles(windowsDir);
+  switch (RemoveDriver(windowsDir)) {
+    case RemovalOutcome::Removed: {
+      char removedFrom[WindowsDirSize];
+      TextCopy(removedFrom, WindowsDirSize, windowsDir, WindowsDirSize);
+      ForgetRecordedInstallation(removedFrom);
+      TextCopy(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
+      return OutcomeRemoved;
+    }
+    case RemovalOutcome::NothingToRemove:
+      return OutcomeNothingToRemove;
+    case RemovalOutcome::NoWindows:
+      return CheckDirectory();
+    case RemovalOutcome::ReadOnly:
+      return OutcomeReadOnly;
+    case RemovalOutcome::NotUpdated:
+      break;
+  }
+  return OutcomeNotRemoved;
+}
+
 }  // namespace
 
 void WriteOutput(const char* text) {
@@ -140,7 +180,7 @@ uint8_t RunUnattended(const CommandRequest& request) {
   TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);
   DropTrailingBackslash(windowsDir, WindowsDirSize);
 
-  const RunOutcome outcome = Install(request);
+  const RunOutcome outcome = request.action == ActionRemove ? Remove() : Install(request);
   WriteOutcome(outcome);
   if (!StateRecordWritten()) {
     WriteLine(StateRecordLostText());

@@ -93,6 +93,25 @@ class Unattended(unittest.TestCase):
                 self.assertIn(words, output)
                 self.assertEqual(tree(scratch.drive_c), before)
 
+    def test_removal(self):
+        with Scratch() as scratch:
+            windows = scratch.windows()
+            before = tree(windows)
+            self.assertEqual(self.run_program(scratch, "C:\\WINDOWS", "/T:BUS")[0], 0)
+            code, output = self.run_program(scratch, "C:\\WINDOWS", "/R")
+            self.assertEqual(code, 0, output)
+            self.assertIn("Driver Removed", output)
+            # Only the end mark the program writes is new.
+            self.assertEqual(tree(windows),
+                             {name: data + b"\x1a" if name in ("SYSTEM.INI", "SYSTEM/SETUP.INF")
+                              else data for name, data in before.items()})
+            self.assertEqual(scratch.record()[0], "F")
+            code, output = self.run_program(scratch, "C:\\WINDOWS", "/R")
+            self.assertEqual(code, 8, output)
+            self.assertIn("Nothing to Remove", output)
+            code, output = self.run_program(scratch, "C:\\WINDOWS", "/R", "/T:BUS")
+            self.assertEqual(code, 1, output)
+
     def test_usage(self):
         with Scratch() as scratch:
             scratch.windows()

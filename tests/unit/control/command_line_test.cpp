@@ -164,3 +164,36 @@ TEST_F(Unattended, UsageChangesNothing) {
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(Read(diskette / "TARVSET"), program);
 }
+
+TEST_F(Unattended, RemovalPutsTheFilesBackAndForgetsTheInstallation) {
+  const std::string ini = Read(windows / "SYSTEM.INI");
+  const std::string inf = Read(windows / "SYSTEM" / "SETUP.INF");
+  EXPECT_EQ(RunWith("C:\\WINDOWS /T:COM2"), 0);
+  EXPECT_EQ(RecordLetter(), 'I');
+  SetRecord(RecordLetter(), RecordDirectory());  // the next start, as the file now holds it
+  EXPECT_EQ(RunWith("c:\\windows /r"), 0);
+  // The sample's last line has its line end: only the end mark is new.
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini + "\x1a");
+  EXPECT_EQ(Read(windows / "SYSTEM" / "SETUP.INF"), inf + "\x1a");
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.DRV"));
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
+  EXPECT_EQ(RecordLetter(), 'F');
+
+  const std::string before = Files();
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 8) << "nothing is left to remove";
+  EXPECT_EQ(RunWith("C:\\NOWHERE /R"), 2);
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(Unattended, RemovalElsewhereKeepsTheRecordedInstallation) {
+  fs::copy(windows, drive / "WIN31", fs::copy_options::recursive);
+  EXPECT_EQ(RunWith("C:\\WIN31"), 0);
+  EXPECT_EQ(RunWith("C:\\WINDOWS"), 0);
+  SetRecord(RecordLetter(), RecordDirectory());
+  fs::permissions(drive / "WIN31" / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(RunWith("C:\\WIN31 /R"), 3);
+  fs::permissions(drive / "WIN31" / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(RunWith("C:\\WIN31 /R"), 0);
+  EXPECT_EQ(RecordLetter(), 'I');
+  EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+}
