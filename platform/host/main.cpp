@@ -1,6 +1,7 @@
 // The Linux program: a DOS personality in a terminal. A: is the folder that holds the program
 // file, C: the current directory, any drive X: the folder DOS_DRIVE_X names.
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +26,9 @@ int Refuse(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) makes a write fail as a full disk does, which the
+  // installer reports, rather than end the program half-way.
+  signal(SIGXFSZ, SIG_IGN);
   if (!SetCommandLine(argc, argv)) return Refuse("the arguments are longer than a DOS command line");
   char program[PATH_MAX];
   char current[PATH_MAX];

@@ -172,9 +172,24 @@ class Run:
         self.dosbox = self._spawn(command, env, cwd=str(self.folder))
         if self.windowed:
             # A loaded machine may take a while to map the window.
-            found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=90)
-            self.window = found.split()[0]
-            self._x("xdotool", "windowfocus", "--sync", self.window)
+            # DOSBox may replace its first window while it sets its video mode: the one found
+            # can be gone before it takes the focus, so look again until one does.
+            deadline = time.monotonic() + 90
+            while True:
+                found = self._x("xdotool", "search", "--sync", "--class", "dosbox", timeout=90)
+                focused = None
+                for window in found.split():
+                    focus = subprocess.run(["xdotool", "windowfocus", "--sync", window],
+                                           env=self.env, capture_output=True, timeout=10)
+                    if focus.returncode == 0:
+                        focused = window
+                        break
+                if focused is not None:
+                    self.window = focused
+                    break
+                if time.monotonic() > deadline:
+                    raise RuntimeError("the DOSBox window never took the focus")
+                time.sleep(0.3)
 
     def _x(self, *arguments, timeout=10):
         return subprocess.run(arguments, env=self.env, check=True, capture_output=True,
