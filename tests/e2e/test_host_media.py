@@ -18,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import BUILD, InstallerTestCase, Scratch, golden, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
+from test_install_full_disk import unmount  # noqa: E402
 
 IMAGE_SIZE = 64 * 1024 * 1024
 
@@ -85,7 +86,8 @@ class PowerCut(InstallerTestCase):
                         live = tree(scratch.drive_c)
                         finish(session)
                 finally:
-                    run("umount", scratch.drive_c)
+                    # The terminal's shell may still be leaving the folder.
+                    unmount(scratch.drive_c)
             checked = subprocess.run(["e2fsck", "-fy", str(snapshot)], capture_output=True, text=True)
             self.assertLess(checked.returncode, 4, "e2fsck: " + checked.stdout + checked.stderr)
             run("mount", "-o", "loop,ro", snapshot, look)
