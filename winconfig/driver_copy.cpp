@@ -56,24 +56,6 @@ static bool FileSize(const char* path, uint32_t* size) {
   return known;
 }
 
-// Counts as present unless the file layer says it is not there at all.
-static FileResult TryOpen(const char* path) {
-  FileHandle file;
-  FileResult result = OpenFileForReading(file, path);
-  if (result == FileDone) {
-    CloseFile(file);
-  }
-  return result;
-}
-
-static bool FileExists(const char* path) {
-  return TryOpen(path) != FileNotDone;
-}
-
-static bool FileOpens(const char* path) {
-  return TryOpen(path) == FileDone;
-}
-
 // P: the program's own path up to and with its last backslash; empty when DOS gives no
 // path or its only backslash is the first character.
 static void ProgramDirectory(char directory[FileNameSize]) {

@@ -24,19 +24,6 @@ static bool Path(char path[PathSize], const char* windowsDir, const char* name) 
   return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-static FileResult TryOpen(const char* path) {
-  FileHandle file;
-  FileResult result = OpenFile(file, path, false);
-  if (result == FileDone) {
-    CloseFile(file);
-  }
-  return result;
-}
-
-static bool FileExists(const char* path) {
-  return TryOpen(path) != FileNotDone;
-}
-
 static void Run(const char* command, const char* first, const char* second) {
   char arguments[ArgumentsSize];
   if (TextCopy(arguments, ArgumentsSize, first, TextNoLimit) &&

@@ -25,20 +25,6 @@ static bool Path(char path[PathSize], const char* windowsDir, const char* name) 
   return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-static FileResult TryOpen(const char* path) {
-  FileHandle file;
-  FileResult result = OpenFile(file, path, false);
-  if (result == FileDone) {
-    CloseFile(file);
-  }
-  return result;
-}
-
-// Present unless the file layer says it is not there at all.
-static bool FileExists(const char* path) {
-  return TryOpen(path) != FileNotDone;
-}
-
 static void RunInDirectory(const char* command, const char* windowsDir, const char* name,
                            const char* rest) {
   char arguments[ArgumentsSize];
@@ -319,10 +305,10 @@ bool SaveReplacedValues(const char* windowsDir) {
   }
   // The driver copy's own two tests, in its order: it renames exactly when the first fails
   // and the second holds.
-  if (TryOpen(backup) == FileDone) {
+  if (FileOpens(backup)) {
     values.oldDriver = OldDriverThere;
   } else {
-    values.oldDriver = TryOpen(installed) == FileDone ? OldDriverMade : NoOldDriver;
+    values.oldDriver = FileOpens(installed) ? OldDriverMade : NoOldDriver;
   }
   return WriteSavedFile(windowsDir, values, false);
 }
