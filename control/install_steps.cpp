@@ -59,20 +59,14 @@ bool SaveSettings(const MouseSettings& settings) { return WriteSettings(windowsD
 
 RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& report) {
   RecordState(Pending);
-  // What the installation replaces is kept first, for a removal, once there is a driver to
-  // install; a disk that cannot take that small file cannot take the driver either.
+  // What the installation replaces is kept first, for a removal.
   report.started(StepCopy);
-  const bool copied =
-      DriverSourceAvailable() && SaveReplacedValues(windowsDir) && CopyDriver(windowsDir);
-  report.ended(StepCopy, copied);
-  if (!copied) {
-    if (ReplacedValuesSavedNow()) {
-      ForgetSavedValuesOfFailedCopy(windowsDir);
-    }
+  const DriverStepResult driver = CopyDriverKeepingValues(windowsDir);
+  report.ended(StepCopy, driver != DriverNotCopied);
+  if (driver == DriverNotCopied) {
     return OutcomeNotCopied;
   }
-  // Values this run saved must say what its copy did; an earlier installation's stay.
-  if (ReplacedValuesSavedNow() && DriverBackupMade() && !NoteDriverBackupMade(windowsDir)) {
+  if (driver == DriverValuesStale) {
     return OutcomeNotUpdated;
   }
   if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir) ||

@@ -313,6 +313,24 @@ bool SaveReplacedValues(const char* windowsDir) {
   return WriteSavedFile(windowsDir, values, false);
 }
 
+DriverStepResult CopyDriverKeepingValues(const char* windowsDir) {
+  if (!DriverSourceAvailable() || !SaveReplacedValues(windowsDir)) {
+    return DriverNotCopied;
+  }
+  const bool savedHere = ReplacedValuesSavedNow();
+  if (!CopyDriver(windowsDir)) {
+    if (savedHere) {
+      ForgetSavedValuesOfFailedCopy(windowsDir);
+    }
+    return DriverNotCopied;
+  }
+  // Values an earlier installation saved stay as they are.
+  if (savedHere && DriverBackupMade() && !NoteDriverBackupMade(windowsDir)) {
+    return DriverValuesStale;
+  }
+  return DriverCopied;
+}
+
 bool NoteDriverBackupMade(const char* windowsDir) {
   if (!SavedValuesKept(windowsDir)) {
     return true;

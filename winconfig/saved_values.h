@@ -52,6 +52,18 @@ bool ForgetSavedValuesOfFailedCopy(const char* windowsDir);
 // when TMOUSE.SAV says so now, or when none stands (nothing was saved).
 bool NoteDriverBackupMade(const char* windowsDir);
 
+enum DriverStepResult : uint8_t {
+  DriverCopied,       // the values kept (where there were any to keep), the driver copied
+  DriverNotCopied,    // no driver to copy, the values could not be kept, or the copy failed
+  DriverValuesStale,  // copied, but TMOUSE.SAV could not be told of the driver it kept
+};
+
+// The installation's first step, in one call: with a driver beside the program, keeps what
+// the installation replaces (SaveReplacedValues), copies the driver (CopyDriver), and
+// makes the values this call saved say what the copy did with an older driver. When the
+// copy fails, the values this call saved go again if the driver files stand as before.
+DriverStepResult CopyDriverKeepingValues(const char* windowsDir);
+
 // Fills values from TMOUSE.SAV. FALSE when it is not there, cannot be read, or lacks a key.
 bool ReadSavedValues(const char* windowsDir, SavedValues& values);
 
