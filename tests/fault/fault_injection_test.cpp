@@ -11,7 +11,8 @@
 // intact. Then the program is started again without faults, with the same answers, and must
 // bring the Windows directory to exactly what a faultless run leaves: whatever a run left
 // behind, the next start repairs or removes. Runs also stop at every wait for the user, as a
-// signal or a closed terminal stops them, and the runs without menus of the command line get
+// kill or a power cut stops them, or end there through their exit steps, as SIGTERM and a
+// closed terminal end them; and the runs without menus of the command line get
 // the same faults: every one ends with a failure's exit code, or with 0 and the installation
 // standing.
 #include <errno.h>
@@ -65,7 +66,7 @@ constexpr uint16_t SettingsScreen = 12;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
 constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
 
-enum class Mode { None, Fail, Vanish, Full, Cut, Room, Stop };
+enum class Mode { None, Fail, Vanish, Full, Cut, Room, Stop, Terminate };
 
 const char* ModeName(Mode mode) {
   switch (mode) {
@@ -81,6 +82,8 @@ const char* ModeName(Mode mode) {
       return "file size limit";
     case Mode::Stop:
       return "stop at wait";
+    case Mode::Terminate:
+      return "SIGTERM at wait";
     default:
       return "none";
   }
@@ -195,8 +198,15 @@ void QueueAnswer(uint16_t screen) {
   if (injection.atMenu) injection.atMenu(screen);
   RunReport& report = injection.report;
   if (report.menuCount == MenuLimit) return;  // a loop: let the run starve and be seen
-  // A stop at this wait: nothing is answered, and the run ends without its exit steps.
-  if (injection.mode == Mode::Stop && report.menuCount + 1 == injection.stopAt) return;
+  // A stop at this wait: nothing is answered, and the run ends without its exit steps; or
+  // the system asks the program to end (SIGTERM), and it ends through them.
+  if (report.menuCount + 1 == injection.stopAt) {
+    if (injection.mode == Mode::Stop) return;
+    if (injection.mode == Mode::Terminate) {
+      TestPushStopRequest(143);
+      return;
+    }
+  }
   const uint16_t answer = Answer(screen);
   report.answers[report.menuCount] = answer;
   report.menus[report.menuCount++] = screen;
@@ -621,9 +631,10 @@ class FaultInjection : public ::testing::Test {
     Prepare(scenario);
     injection = Injection();
     injection.mode = mode;
-    injection.point = mode == Mode::Room || mode == Mode::Stop ? 0 : point;
-    injection.stopAt = mode == Mode::Stop ? static_cast<uint16_t>(point) : 0;
-    if (mode != Mode::Stop && point >= 1 && point <= operations.size())
+    const bool atWait = mode == Mode::Stop || mode == Mode::Terminate;
+    injection.point = mode == Mode::Room || atWait ? 0 : point;
+    injection.stopAt = atWait ? static_cast<uint16_t>(point) : 0;
+    if (!atWait && point >= 1 && point <= operations.size())
       injection.expected = operations[point - 1].kind;
     int channel[2];
     if (pipe(channel) != 0) return "no pipe";
@@ -666,10 +677,13 @@ class FaultInjection : public ::testing::Test {
     if (!cut && !(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == sizeof report))
       return WIFSIGNALED(status) ? "the program died of signal " + std::to_string(WTERMSIG(status))
                                  : "the program ended abnormally";
-    if (mode != Mode::Room && mode != Mode::Cut && mode != Mode::Stop && !report.pointMatched)
+    if (mode != Mode::Room && mode != Mode::Cut && !atWait && !report.pointMatched)
       return "the run took another way before the point";
     if (mode == Mode::Stop && (report.ending != 3 || report.menuCount + 1u != point))
       return "the run did not stop at that wait";
+    if (mode == Mode::Terminate &&
+        (report.ending != 1 || report.exitCode != 143 || report.menuCount + 1u != point))
+      return "the run did not end through its exit steps at that wait";
 
     std::string why = CheckFiles();
     if (why.empty() && fileCheck) why = fileCheck();
@@ -687,7 +701,7 @@ class FaultInjection : public ::testing::Test {
       }
     }
     if (why.empty()) why = CheckRecord();
-    if (why.empty() && !cut && mode != Mode::Stop)
+    if (why.empty() && !cut && !atWait)
       why = outcomeCheck ? outcomeCheck(report) : CheckOutcome(report);
     if (why.empty()) {
       const std::string next = CheckNextStart();
@@ -741,8 +755,11 @@ class FaultInjection : public ::testing::Test {
            "room for " + std::to_string(room) + " bytes a file");
     uint32_t waits = 0;
     if (std::string(scenario.commandTail).empty()) {
-      for (uint16_t wait = 1; wait <= referenceMenus; ++wait, ++waits)
+      for (uint16_t wait = 1; wait <= referenceMenus; ++wait, ++waits) {
         Note(outcome, RunOne(scenario, Mode::Stop, wait, 0), "stop at wait " + std::to_string(wait));
+        Note(outcome, RunOne(scenario, Mode::Terminate, wait, 0),
+             "SIGTERM at wait " + std::to_string(wait));
+      }
     }
 
     printf("fault injection, %s in %s: %u operations, %u waits; %u injection points tried, "
