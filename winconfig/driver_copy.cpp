@@ -213,11 +213,9 @@ bool CopyDriver(const char* windowsDir) {
     replaced = CommitWorkFile(windowsDir, DriverFiles);
   } else {
     if (FileOpens(installed)) {
-      RunJoined(CopyArgumentsSize, "ren", windowsDir, WindowsDirLimit, "\\system\\tmouse.drv ",
-                " tmouse.old > nul");
-      if (FileExists(installed) && !FileExists(backup)) {
-        RenameFile(backup, installed);
-      }
+      // DOS's own rename: a command interpreter that takes the name without its path (as
+      // DOSBox's REN does from another drive) would rename the diskette's TMOUSE.DRV.
+      RenameFile(backup, installed);
       backupMade = FileOpens(backup);
       lastBackupMade = backupMade;
     }

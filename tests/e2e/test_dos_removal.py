@@ -53,13 +53,17 @@ class DosRemoval(unittest.TestCase):
         (drive_c / "WINDOWS" / "SYSTEM" / "TMOUSE.DRV").write_bytes(OLDER_DRIVER)
         before = dos.tree(drive_c / "WINDOWS")
 
-        # Started from C:: DOSBox's REN of the older driver, run from A: on a path of C:,
-        # fails and then keeps the copy from overwriting it.
-        with dos.Run("removal-install", ["c:", "A:\\TARVSET"], windowed=True,
+        # Started from A:, as from the diskette: DOSBox's REN, run from A: on a path of C:,
+        # renames nothing, so the older driver is kept by DOS's own rename.
+        with dos.Run("removal-install", ["a:", "TARVSET"], windowed=True,
                      drive_c=drive_c) as first:
             dos_run(first, INSTALLATION)
             self.assertTrue(first.wait_exit(30), "TARVSET did not return to DOS")
         installed = dos.tree(first.drive_c / "WINDOWS")
+        # The diskette is as it was: its driver kept its name.
+        self.assertEqual(dos.image_read(first.image, "TMOUSE.DRV", first.folder / "TMOUSE.DRV"),
+                         (dos.DOS_DIR / "TMOUSE.DRV").read_bytes())
+        self.assertNotIn("TMOUSE.OLD", dos.image_names(first.image))
         self.assertEqual(installed["SYSTEM/TMOUSE.OLD"], OLDER_DRIVER)
         self.assertEqual(installed["SYSTEM/TMOUSE.SAV"],
                          (dos.SOURCE / "tests" / "golden" / "e2e" / "tmouse_old_kept.sav").read_bytes())
