@@ -16,6 +16,32 @@ static_assert(sizeof(BootEntry) == 20 + 2 && sizeof(BootDescriptionEntry) == 20 
 
 enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 
+BootEntryKind NextBootEntry(BootEntryFinder& finder, const char* line) {
+  if (finder.remaining == 0) {
+    return NotABootEntry;
+  }
+  const uint16_t i = SkipBlanks(line);
+  switch (finder.state) {
+    case FindSection:
+      if (StartsWithKey(line, i, "[BOOT]")) {
+        finder.state = InBoot;
+      } else if (StartsWithKey(line, i, "[BOOT.DESCRIPTION]")) {
+        finder.state = InBootDescription;
+      }
+      break;
+    default:
+      if (StartsWithKey(line, i, "MOUSE.DRV")) {
+        const BootEntryKind kind =
+            finder.state == InBoot ? BootMouseEntry : DescriptionMouseEntry;
+        --finder.remaining;
+        finder.state = FindSection;
+        return kind;
+      }
+      break;
+  }
+  return NotABootEntry;
+}
+
 bool UpdateBootEntries(const char* windowsDir) {
   FileHandle input;
   FileHandle work;
@@ -23,31 +49,20 @@ bool UpdateBootEntries(const char* windowsDir) {
     return false;
   }
 
-  uint16_t remaining = 2;
-  BootState state = FindSection;
+  BootEntryFinder finder;
   char line[BootLineSize];
   do {
     bool fitted = ReadLine(input, line, BootLineSize);
     const char* replacement = nullptr;
-    if (remaining != 0) {
-      uint16_t i = SkipBlanks(line);
-      switch (state) {
-        case FindSection:
-          if (StartsWithKey(line, i, "[BOOT]")) {
-            state = InBoot;
-          } else if (StartsWithKey(line, i, "[BOOT.DESCRIPTION]")) {
-            state = InBootDescription;
-          }
-          break;
-        case InBoot:
-        case InBootDescription:
-          if (StartsWithKey(line, i, "MOUSE.DRV")) {
-            replacement = state == InBoot ? BootEntry : BootDescriptionEntry;
-            --remaining;
-            state = FindSection;
-          }
-          break;
-      }
+    switch (NextBootEntry(finder, line)) {
+      case BootMouseEntry:
+        replacement = BootEntry;
+        break;
+      case DescriptionMouseEntry:
+        replacement = BootDescriptionEntry;
+        break;
+      case NotABootEntry:
+        break;
     }
     if (replacement != nullptr) {
       DropLine(input, fitted);
@@ -57,7 +72,7 @@ bool UpdateBootEntries(const char* windowsDir) {
     }
   } while (!input.endOfFile);
   const bool complete = CloseEditPass(input, work);
-  if (remaining != 0 || !complete) {
+  if (finder.remaining != 0 || !complete) {
     DiscardWorkFile(windowsDir, SystemIniFiles);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "winconfig/boot_entries.h"
 #include "winconfig/commands.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/dos_files.h"
@@ -112,16 +113,13 @@ static bool RestoreSetupInf(const char* windowsDir, const SavedValues& saved) {
   return true;
 }
 
-enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
-
 static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
   FileHandle input;
   FileHandle work;
   if (!OpenEditPass(input, work, windowsDir, SystemIniFiles)) {
     return false;
   }
-  uint16_t remaining = 2;
-  BootState state = FindSection;
+  BootEntryFinder finder;
   bool inSection = false;
   EmptyLines empty = {0};
   char line[SystemLineSize];
@@ -130,24 +128,15 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
     const uint16_t i = SkipBlanks(line);
     // The lines the boot pass replaced, found as it found them.
     const char* replacement = nullptr;
-    if (remaining != 0) {
-      switch (state) {
-        case FindSection:
-          if (StartsWithKey(line, i, "[BOOT]")) {
-            state = InBoot;
-          } else if (StartsWithKey(line, i, "[BOOT.DESCRIPTION]")) {
-            state = InBootDescription;
-          }
-          break;
-        case InBoot:
-        case InBootDescription:
-          if (StartsWithKey(line, i, "MOUSE.DRV")) {
-            replacement = state == InBoot ? saved.bootLine : saved.descriptionLine;
-            --remaining;
-            state = FindSection;
-          }
-          break;
-      }
+    switch (NextBootEntry(finder, line)) {
+      case BootMouseEntry:
+        replacement = saved.bootLine;
+        break;
+      case DescriptionMouseEntry:
+        replacement = saved.descriptionLine;
+        break;
+      case NotABootEntry:
+        break;
     }
     // The settings section as the section pass takes it: to the next other header.
     const bool isHeader = StartsWithKey(line, i, "[TARVMOUSE]");
@@ -171,7 +160,7 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
   } while (!input.endOfFile);
   WriteEnd(work, saved.systemEmptyEnd);
   const bool complete = CloseEditPass(input, work);
-  if (remaining != 0 || !complete) {
+  if (finder.remaining != 0 || !complete) {
     DiscardWorkFile(windowsDir, SystemIniFiles);
     return false;
   }

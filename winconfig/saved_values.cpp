@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "platform/dos_services.h"
+#include "winconfig/boot_entries.h"
 #include "winconfig/commands.h"
 #include "winconfig/dos_files.h"
 #include "winconfig/driver_copy.h"
@@ -92,7 +93,6 @@ static void CountEmpty(const char* line, uint16_t* emptyEnd) {
   }
 }
 
-enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 enum SystemFindings : uint8_t { BothLines, NoLines, LineTooLong, NotRead };
 
 // The lines the boot pass would replace, found as it finds them.
@@ -106,35 +106,18 @@ static SystemFindings ReadSystemIni(const char* windowsDir, SavedValues& values)
   bool description = false;
   bool tooLong = false;
   bool twice = false;
-  uint16_t remaining = 2;
-  BootState state = FindSection;
+  BootEntryFinder finder;
   values.systemEmptyEnd = 0;
   char line[SavedLineSize];
   do {
     const bool fitted = ReadLine(file, line, SavedLineSize);
-    const uint16_t i = SkipBlanks(line);
-    if (remaining != 0) {
-      switch (state) {
-        case FindSection:
-          if (StartsWithKey(line, i, "[BOOT]")) {
-            state = InBoot;
-          } else if (StartsWithKey(line, i, "[BOOT.DESCRIPTION]")) {
-            state = InBootDescription;
-          }
-          break;
-        case InBoot:
-        case InBootDescription:
-          if (StartsWithKey(line, i, "MOUSE.DRV")) {
-            bool& found = state == InBoot ? boot : description;
-            twice = twice || found;
-            found = true;
-            tooLong = tooLong || !fitted;
-            CopyLine(state == InBoot ? values.bootLine : values.descriptionLine, line);
-            --remaining;
-            state = FindSection;
-          }
-          break;
-      }
+    const BootEntryKind kind = NextBootEntry(finder, line);
+    if (kind != NotABootEntry) {
+      bool& found = kind == BootMouseEntry ? boot : description;
+      twice = twice || found;
+      found = true;
+      tooLong = tooLong || !fitted;
+      CopyLine(kind == BootMouseEntry ? values.bootLine : values.descriptionLine, line);
     }
     CountEmpty(line, &values.systemEmptyEnd);
     DropLine(file, fitted);
