@@ -220,6 +220,21 @@ class Scratch:
     def set_record(self, letter, directory):
         self.program.write_bytes(with_record(self.program_bytes(), letter, directory))
 
+    def installed_by_hand(self, system_ini="system_com2_west_2.ini"):
+        """C:\\WINDOWS as a driver installed without this program's saved values leaves it:
+        the edited files and the driver, and the record that says installed there."""
+        windows = self.windows()
+        installed = sample_tree()
+        installed.update({
+            "SYSTEM.INI": golden(system_ini),
+            "SYSTEM/SETUP.INF": golden("setup.inf"),
+            "SYSTEM/TMOUSE.DRV": (self.diskette / "TMOUSE.DRV").read_bytes(),
+        })
+        for name, data in installed.items():
+            (windows / name).write_bytes(data)
+        self.set_record("I", "C:\\WINDOWS")
+        return windows
+
     def session(self, env=None):
         """A run of the program on this scratch; the program file as it is now is kept, to
         tell what the run's write-back changed."""
@@ -309,6 +324,19 @@ class Session:
         first = picture.written_column()
         return [rows[row - 1].ljust(80)[first - 1: first - 1 + VALUE_WIDTH].rstrip()
                 for row in WRITTEN[number][0]]
+
+    def install_to_settings(self):
+        """From the main menu through an installation into the proposed C:\\WINDOWS, up to the
+        settings menu with Finish highlighted; answers its rows."""
+        self.wait_menu(1)
+        self.keys("Enter")
+        self.wait_field("C:\\WINDOWS")
+        self.keys("Enter")
+        self.wait_menu(6)
+        self.keys("Enter")
+        self.wait_menu(9)
+        self.keys("Enter")
+        return self.wait_menu(12, 5)
 
     def finish(self, timeout=WAIT):
         """Waits for the program to end; it always ends with status 0."""

@@ -8,43 +8,20 @@ the older driver under its own name, no backup of it, no part of the copy.
 The program starts from C: (A:\\TARVSET), as in test_dos_install.
 """
 
-import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
+from small_disks import fill, unmount  # noqa: E402
 
 # Without the driver's signature, so that the start does not take it for an installed one.
 OLDER_DRIVER = b"TMOUSE.DRV 0.9, an older mouse driver for Windows\r\n"
 DRIVER_SIZE = 40 * 1024
 ROOM_LEFT = 8 * 1024
-
-
-def fill(folder):
-    """Writes a filler file until the drive is full, then frees ROOM_LEFT bytes of it."""
-    filler = folder / "FILLER.BIN"
-    out = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
-    try:
-        while os.write(out, b"\0" * 4096) > 0:
-            pass
-    except OSError:
-        pass
-    finally:
-        os.close(out)
-    os.truncate(filler, max(0, filler.stat().st_size - ROOM_LEFT))
-
-
-def unmount(folder):
-    for _ in range(50):
-        if subprocess.run(["umount", str(folder)], capture_output=True).returncode == 0:
-            return
-        time.sleep(0.1)
-    subprocess.run(["umount", "-l", str(folder)], check=True)
 
 
 class DosFullDisk(unittest.TestCase):
@@ -61,7 +38,7 @@ class DosFullDisk(unittest.TestCase):
             driver = run.folder / "TMOUSE.DRV"
             driver.write_bytes(dos.image_read(run.image, "TMOUSE.DRV", driver).ljust(DRIVER_SIZE, b"\0"))
             dos.mtools("mcopy", "-o", "-i", str(run.image), str(driver), "::/TMOUSE.DRV")
-            fill(run.drive_c)
+            fill(run.drive_c, ROOM_LEFT)
             before = dos.tree(run.drive_c)
             with run:
                 run.wait_screen(1)

@@ -18,7 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import BUILD, InstallerTestCase, Scratch, golden, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
-from test_install_full_disk import unmount  # noqa: E402
+from small_disks import unmount  # noqa: E402
 
 IMAGE_SIZE = 64 * 1024 * 1024
 

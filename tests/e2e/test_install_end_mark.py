@@ -26,15 +26,7 @@ class EndMark(InstallerTestCase):
             system_ini.write_bytes(system_ini.read_bytes() + b"\x1a" + BEHIND)
             scratch.set_record("F", None)
             with scratch.session() as run:
-                run.wait_menu(1)
-                run.keys("Enter")
-                run.wait_field("C:\\WINDOWS")
-                run.keys("Enter")
-                run.wait_menu(6)
-                run.keys("Enter")
-                run.wait_menu(9)
-                run.keys("c")
-                run.wait_menu(12, 5)
+                run.install_to_settings()
                 run.keys("Enter")
                 run.finish()
             installed = golden("system_ps2_north_3.ini") + BEHIND + b"\x1a"

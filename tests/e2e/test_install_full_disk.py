@@ -4,45 +4,19 @@ diskette is larger than that. The copy fails, the copy failure screen says so, a
 as it was: the driver that was installed is there under its own name, no backup was made of
 it and no part of the copy is left."""
 
-import os
 import subprocess
 import sys
-import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import InstallerTestCase, Scratch, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
+from small_disks import fill, unmount  # noqa: E402
 
 FORMER_DRIVER = b"TMOUSE.DRV - Tarvicor+ mouse driver 0.9, the one installed before\r\n"
 DRIVER_SIZE = 40 * 1024  # the diskette's driver, padded: more than the room left
 ROOM_LEFT = 8 * 1024
-
-
-def fill(folder):
-    """Writes a filler file until the drive is full, then frees ROOM_LEFT bytes of it."""
-    filler = folder / "FILLER.BIN"
-    out = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
-    try:
-        while os.write(out, b"\0" * 4096) > 0:
-            pass
-    except OSError:
-        pass
-    finally:
-        os.close(out)
-    size = filler.stat().st_size
-    os.truncate(filler, max(0, size - ROOM_LEFT))
-
-
-def unmount(folder):
-    """The program may still be leaving its current directory there: a few tries, then a
-    lazy unmount, which the kernel completes once the folder is no longer in use."""
-    for _ in range(50):
-        if subprocess.run(["umount", str(folder)], capture_output=True).returncode == 0:
-            return
-        time.sleep(0.1)
-    subprocess.run(["umount", "-l", str(folder)], check=True)
 
 
 class FullDisk(InstallerTestCase):
@@ -64,7 +38,7 @@ class FullDisk(InstallerTestCase):
                     driver = scratch.diskette / "TMOUSE.DRV"
                     driver.write_bytes(driver.read_bytes().ljust(DRIVER_SIZE, b"\0"))
                     scratch.set_record("F", None)  # a first installation, not a start of the installed one
-                    fill(scratch.drive_c)
+                    fill(scratch.drive_c, ROOM_LEFT)
                     before = tree(windows)
 
                     with scratch.session() as run:

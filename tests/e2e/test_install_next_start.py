@@ -21,16 +21,8 @@ class NextStart(InstallerTestCase):
 
     def test_installed_driver_opens_the_settings_with_the_values_read_back(self):
         with Scratch() as scratch:
-            windows = scratch.windows()
-            installed = sample_tree()
-            installed.update({
-                "SYSTEM.INI": golden("system_com2_west_2.ini"),
-                "SYSTEM/SETUP.INF": golden("setup.inf"),
-                "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-            })
-            for name, data in installed.items():
-                (windows / name).write_bytes(data)
-            scratch.set_record("I", "C:\\WINDOWS")
+            scratch.installed_by_hand()
+            installed = tree(scratch.drive_c)
 
             with scratch.session() as run:
                 rows = run.wait_menu(12, 5)
@@ -58,8 +50,8 @@ class NextStart(InstallerTestCase):
                 run.click(12, 5)
                 run.finish()
 
-            installed["SYSTEM.INI"] = golden("system_bus_east_3.ini")
-            self.assertFiles(tree(scratch.drive_c), in_windows(installed))
+            installed["WINDOWS/SYSTEM.INI"] = golden("system_bus_east_3.ini")
+            self.assertFiles(tree(scratch.drive_c), installed)
             self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
 
     def test_declined_installation_resumes_at_the_confirmation(self):

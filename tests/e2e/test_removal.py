@@ -39,15 +39,7 @@ class Removal(InstallerTestCase):
             scratch.set_record("F", None)
             before = tree(windows)
             with scratch.session() as run:
-                run.wait_menu(1)
-                run.keys("Enter")
-                run.wait_field("C:\\WINDOWS")
-                run.keys("Enter")
-                run.wait_menu(6)
-                run.keys("Enter")
-                run.wait_menu(9)
-                run.keys("Enter")
-                run.wait_menu(12, 5)
+                run.install_to_settings()
                 # The sixth item, one Down from Finish; Enter on the confirmation keeps.
                 run.keys("Down")
                 run.wait_menu(12, 6)
@@ -70,15 +62,7 @@ class Removal(InstallerTestCase):
         with Scratch() as scratch:
             windows = scratch.windows()
             with scratch.session() as run:
-                run.wait_menu(1)
-                run.keys("Enter")
-                run.wait_field("C:\\WINDOWS")
-                run.keys("Enter")
-                run.wait_menu(6)
-                run.keys("Enter")
-                run.wait_menu(9)
-                run.keys("Enter")
-                run.wait_menu(12, 5)
+                run.install_to_settings()
                 run.keys("f")
                 run.finish()
             self.assertEqual(tree(windows)["SYSTEM/TMOUSE.SAV"], golden("tmouse.sav"))
@@ -97,16 +81,8 @@ class Removal(InstallerTestCase):
 
     def test_nothing_saved_nothing_removed(self):
         with Scratch() as scratch:
-            windows = scratch.windows()
-            installed = sample_tree()
-            installed.update({
-                "SYSTEM.INI": golden("system_com2_west_2.ini"),
-                "SYSTEM/SETUP.INF": golden("setup.inf"),
-                "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-            })
-            for name, data in installed.items():
-                (windows / name).write_bytes(data)
-            scratch.set_record("I", "C:\\WINDOWS")
+            scratch.installed_by_hand()
+            installed = tree(scratch.drive_c)
             with scratch.session() as run:
                 run.wait_menu(12, 5)
                 run.keys("r")
@@ -115,7 +91,7 @@ class Removal(InstallerTestCase):
                 run.wait_menu(23)
                 run.keys("Enter")
                 run.finish()
-            self.assertFiles(tree(scratch.drive_c), in_windows(installed))
+            self.assertFiles(tree(scratch.drive_c), installed)
             self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
 
 

@@ -28,22 +28,9 @@ class Signals(InstallerTestCase):
     def setUp(self):
         tmux_program()
 
-    def installed(self, scratch):
-        windows = scratch.windows()
-        files = sample_tree()
-        files.update({
-            "SYSTEM.INI": golden("system_com2_west_2.ini"),
-            "SYSTEM/SETUP.INF": golden("setup.inf"),
-            "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-        })
-        for name, data in files.items():
-            (windows / name).write_bytes(data)
-        scratch.set_record("I", "C:\\WINDOWS")
-        return windows
-
     def test_interrupt_and_quit_change_nothing(self):
         with Scratch() as scratch:
-            windows = self.installed(scratch)
+            windows = scratch.installed_by_hand()
             with scratch.session() as run:
                 run.wait_menu(12, 5)
                 run.keys("C-c")
@@ -63,7 +50,7 @@ class Signals(InstallerTestCase):
     def test_term_and_hangup_end_through_the_exit_steps(self):
         for number in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name), Scratch() as scratch:
-                windows = self.installed(scratch)
+                windows = scratch.installed_by_hand()
                 with scratch.session() as run:
                     run.wait_menu(12, 5)
                     run.keys("m")
