@@ -1,11 +1,11 @@
 #include "control/install_steps.h"
 
 #include "control/control_state.h"
+#include "control/driver_step.h"
 #include "control/state_record.h"
 #include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
-#include "winconfig/saved_values.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
@@ -62,15 +62,23 @@ RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& repo
   // What the installation replaces is kept first, for a removal.
   report.started(StepCopy);
   const DriverStepResult driver = CopyDriverKeepingValues(windowsDir);
-  report.ended(StepCopy, driver != DriverNotCopied);
-  if (driver == DriverNotCopied) {
-    return OutcomeNotCopied;
+  report.ended(StepCopy, driver == DriverCopied || driver == DriverValuesStale);
+  switch (driver) {
+    case DriverCopied:
+      break;
+    case DriverNotCopied:
+      return OutcomeNotCopied;
+    case DriverLinesNotKept:
+    case DriverValuesStale:
+      return OutcomeNotUpdated;
   }
-  if (driver == DriverValuesStale) {
+  if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir)) {
     return OutcomeNotUpdated;
   }
-  if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir) ||
-      !RunStep(StepSystemIni, report, UpdateBootEntries, windowsDir)) {
+  if (!RunStep(StepSystemIni, report, UpdateBootEntries, windowsDir)) {
+    // The SETUP.INF update waits for this one: without it, its work file is never to be put
+    // in place.
+    DiscardWorkFile(windowsDir, SetupInfFiles);
     return OutcomeNotUpdated;
   }
   // Windows would be left with a file that does not name the driver while the run says it

@@ -27,7 +27,7 @@ constexpr uint16_t CommandTailSize = 128;
 constexpr uint8_t ExitNoDisplay = 1;
 // The screens the installer shows; a screen file without one of them is not ours.
 constexpr uint16_t FirstInstallerScreen = 1;
-constexpr uint16_t LastInstallerScreen = 24;
+constexpr uint16_t LastInstallerScreen = 25;
 
 // How far the run got: the exit steps write back only what the run has read.
 bool recordRead = false;

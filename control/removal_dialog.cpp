@@ -1,8 +1,10 @@
 #include "control/removal_dialog.h"
 
 #include "control/control_state.h"
+#include "control/state_record.h"
 #include "screen/screen_display.h"
 #include "winconfig/removal.h"
+#include "winconfig/saved_values.h"
 
 namespace {
 
@@ -15,7 +17,11 @@ uint16_t ResultScreen(RemovalOutcome outcome) {
       return 22;
     case RemovalOutcome::NothingToRemove:
       return 23;
+    case RemovalOutcome::SavedValuesRefused:
+    case RemovalOutcome::WouldBreakStart:
+      return 25;
     case RemovalOutcome::NoWindows:
+    case RemovalOutcome::FilesMissing:
     case RemovalOutcome::ReadOnly:
     case RemovalOutcome::NotUpdated:
       break;
@@ -29,11 +35,15 @@ bool OfferRemoval() {
   if (ShowAndSelect(ConfirmScreen, 1) != RemoveItem) {
     return false;
   }
-  const RemovalOutcome outcome = RemoveDriver(windowsDir);
+  RemovalOutcome outcome = RemoveDriver(windowsDir);
   // The user asked for the removal, not to save: the section is left as the removal left it.
   settingsShown = false;
   if (outcome == RemovalOutcome::Removed) {
-    installState = Fresh;
+    // The record first: TMOUSE.SAV, deleted last, is what a stopped removal finishes from.
+    RecordState(Fresh);
+    if (StateRecordWritten() && !DeleteSavedValues(windowsDir)) {
+      outcome = RemovalOutcome::NotUpdated;
+    }
   }
   ShowAndSelect(ResultScreen(outcome), 1);
   return true;

@@ -20,6 +20,9 @@ uint8_t OutcomeExitCode(RunOutcome outcome) {
       return 6;
     case OutcomeNothingToRemove:
       return 8;
+    case OutcomeRemovalRefused:
+    case OutcomeSavedRefused:
+      return 9;
   }
   return 6;
 }

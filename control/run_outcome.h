@@ -15,6 +15,8 @@ enum RunOutcome : uint8_t {
   OutcomeNothingToRemove, // no saved values of an installation to put back
   OutcomeRemoved,         // the driver is out of Windows again
   OutcomeNotRemoved,      // the removal could not be completed
+  OutcomeRemovalRefused,  // the lines put back would name a mouse driver that is not there
+  OutcomeSavedRefused,    // TMOUSE.SAV is not to be believed
 };
 
 // The exit code (ERRORLEVEL) of a run without menus that ended so.

@@ -4,10 +4,12 @@
 #include "control/install_steps.h"
 #include "control/state_record.h"
 #include "platform/dos_services.h"
+#include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/removal.h"
+#include "winconfig/saved_values.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/text.h"
 
@@ -72,8 +74,28 @@ void WriteOutcome(RunOutcome outcome) {
                 "before the installation.");
       return;
     case OutcomeNotRemoved:
-      WriteLine("Driver Not Removed: Setup could not take the driver out of Windows; "
-                "Windows still starts with a mouse driver that is there.");
+      WriteOutput("Driver Not Removed: Setup could not finish taking the driver out of "
+                  "Windows; SYSTEM.INI and SETUP.INF are each whole, as they were or restored.");
+      // Said only where it is so: [boot] may have named no driver that is there before.
+      WriteLine(WindowsStarts(windowsDir) ? " Windows starts with a mouse driver that is there."
+                                          : "");
+      return;
+    case OutcomeRemovalRefused:
+      if (RefusedDriverName()[0] == 0) {
+        WriteLine("Removal Refused: putting back the lines saved at the installation would "
+                  "leave no mouse.drv= line in the [boot] section of SYSTEM.INI, and Windows "
+                  "would not start. Nothing has been changed.");
+        return;
+      }
+      WriteOutput("Removal Refused: putting back the lines saved at the installation would "
+                  "make SYSTEM.INI name the mouse driver ");
+      WriteOutput(RefusedDriverName());
+      WriteLine(", which is not there, and Windows would not start. Nothing has been changed.");
+      return;
+    case OutcomeSavedRefused:
+      WriteLine("Removal Refused: SYSTEM\\TMOUSE.SAV cannot be trusted: it was changed since "
+                "the installation, is damaged, or was written by an earlier version of Setup. "
+                "Nothing has been changed.");
       return;
   }
 }
@@ -126,27 +148,41 @@ RunOutcome Install(const CommandRequest& request) {
 
 // The record forgets an installation only where it was made (the command line and the entry
 // field both hold directories in upper case): one recorded for another directory stays.
-void ForgetRecordedInstallation(const char* removedFrom) {
+// TRUE when it no longer names one in windowsDir.
+bool ForgetRecordedInstallation() {
+  char removedFrom[WindowsDirSize];
+  TextCopy(removedFrom, WindowsDirSize, windowsDir, WindowsDirSize);
   ReadStateRecord();
-  if (installState != Fresh && TextEqual(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize)) {
-    RecordState(Fresh);
+  const bool here = installState != Fresh &&
+                    TextEqual(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
+  TextCopy(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
+  if (!here) {
+    return true;
   }
+  RecordState(Fresh);
+  return StateRecordWritten();
 }
 
 RunOutcome Remove() {
   RecoverWorkFiles(windowsDir);
   switch (RemoveDriver(windowsDir)) {
-    case RemovalOutcome::Removed: {
-      char removedFrom[WindowsDirSize];
-      TextCopy(removedFrom, WindowsDirSize, windowsDir, WindowsDirSize);
-      ForgetRecordedInstallation(removedFrom);
-      TextCopy(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
+    case RemovalOutcome::Removed:
+      // TMOUSE.SAV goes once the record no longer says installed here; should the record
+      // stay, TMOUSE.SAV stays for a removal that finishes it.
+      if (ForgetRecordedInstallation() && !DeleteSavedValues(windowsDir)) {
+        return OutcomeNotRemoved;
+      }
       return OutcomeRemoved;
-    }
     case RemovalOutcome::NothingToRemove:
       return OutcomeNothingToRemove;
+    case RemovalOutcome::SavedValuesRefused:
+      return OutcomeSavedRefused;
+    case RemovalOutcome::WouldBreakStart:
+      return OutcomeRemovalRefused;
     case RemovalOutcome::NoWindows:
       return CheckDirectory();
+    case RemovalOutcome::FilesMissing:
+      return OutcomeFilesMissing;
     case RemovalOutcome::ReadOnly:
       return OutcomeReadOnly;
     case RemovalOutcome::NotUpdated:

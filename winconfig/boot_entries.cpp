@@ -3,16 +3,19 @@
 #include <stdint.h>
 
 #include "winconfig/driver_copy.h"
+#include "winconfig/dos_files.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
 #include "winconfig/text.h"
-
-constexpr uint16_t BootLineSize = 84;
 
 constexpr char BootEntry[] = "mouse.drv=tmouse.drv\x1e";
 constexpr char BootDescriptionEntry[] = "mouse.drv=Tarvicor +\x1e";
 static_assert(sizeof(BootEntry) == 20 + 2 && sizeof(BootDescriptionEntry) == 20 + 2,
               "the replacement lines are 20 characters");
+constexpr char MouseKey[] = "MOUSE.DRV";
+constexpr uint16_t MouseKeyLength = sizeof(MouseKey) - 1;
+// A driver's path: the Windows directory, "\SYSTEM\" and the name.
+constexpr uint16_t DriverPathSize = WindowsDirLimit + 8 + DriverNameSize;
 
 enum BootState : uint8_t { FindSection, InBoot, InBootDescription };
 
@@ -30,7 +33,7 @@ BootEntryKind NextBootEntry(BootEntryFinder& finder, const char* line) {
       }
       break;
     default:
-      if (StartsWithKey(line, i, "MOUSE.DRV")) {
+      if (StartsWithKey(line, i, MouseKey)) {
         const BootEntryKind kind =
             finder.state == InBoot ? BootMouseEntry : DescriptionMouseEntry;
         --finder.remaining;
@@ -42,6 +45,159 @@ BootEntryKind NextBootEntry(BootEntryFinder& finder, const char* line) {
   return NotABootEntry;
 }
 
+const char* WrittenBootLine(BootEntryKind kind) {
+  return kind == DescriptionMouseEntry ? BootDescriptionEntry : BootEntry;
+}
+
+bool IsWrittenBootLine(const char* line, bool fitted, BootEntryKind kind) {
+  const char* written = WrittenBootLine(kind);
+  uint16_t i = 0;
+  for (; written[i] != EOL; ++i) {
+    if (line[i] != written[i]) {
+      return false;
+    }
+  }
+  return fitted && line[i] == EOL;
+}
+
+enum StartState : uint8_t { BeforeBoot, InFirstBoot, AfterFirstBoot };
+
+// The value after the key's equals sign into name, blanks around it dropped; empty when it
+// holds a blank or NUL, or does not end within the line's head.
+static void TakeValue(StartDriverFinder& finder, const char* line, uint16_t i, bool whole) {
+  finder.name[0] = 0;
+  while (line[i] == ' ') {
+    ++i;
+  }
+  uint16_t end = i;
+  while (line[end] != EOL) {
+    ++end;
+  }
+  if (!whole) {
+    return;
+  }
+  while (end > i && line[end - 1] == ' ') {
+    --end;
+  }
+  if (end - i >= DriverNameSize) {
+    return;
+  }
+  for (uint16_t at = i; at < end; ++at) {
+    if (line[at] == ' ' || line[at] == 0) {
+      return;
+    }
+  }
+  for (uint16_t at = i; at < end; ++at) {
+    finder.name[at - i] = line[at];
+  }
+  finder.name[end - i] = 0;
+}
+
+void NextStartLine(StartDriverFinder& finder, const char* line, bool whole) {
+  const uint16_t i = SkipBlanks(line);
+  switch (finder.state) {
+    case BeforeBoot:
+      if (StartsWithKey(line, i, "[BOOT]")) {
+        finder.state = InFirstBoot;
+      }
+      return;
+    case InFirstBoot: {
+      if (line[i] == '[') {
+        finder.state = AfterFirstBoot;
+        return;
+      }
+      if (!StartsWithKey(line, i, MouseKey)) {
+        return;
+      }
+      uint16_t at = static_cast<uint16_t>(i + MouseKeyLength);
+      while (line[at] == ' ') {
+        ++at;
+      }
+      if (line[at] != '=') {
+        return;  // another key that begins so
+      }
+      finder.found = true;
+      finder.state = AfterFirstBoot;
+      TakeValue(finder, line, static_cast<uint16_t>(at + 1), whole);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+static bool Join3(char* path, const char* a, uint16_t aLimit, const char* b, const char* c) {
+  path[0] = 0;
+  return TextAppend(path, DriverPathSize, a, aLimit) &&
+         TextAppend(path, DriverPathSize, b, TextNoLimit) &&
+         TextAppend(path, DriverPathSize, c, TextNoLimit);
+}
+
+static bool ThereAt(const char* a, uint16_t aLimit, const char* b, const char* c) {
+  char path[DriverPathSize];
+  return Join3(path, a, aLimit, b, c) && FileExists(path);
+}
+
+bool DriverFileThere(const char* windowsDir, const char* value) {
+  if (value[0] == 0) {
+    return false;
+  }
+  bool hasPath = false;
+  for (uint16_t i = 0; value[i] != 0; ++i) {
+    hasPath = hasPath || value[i] == '\\' || value[i] == ':';
+  }
+  if (!hasPath) {
+    return ThereAt(windowsDir, WindowsDirLimit, "\\SYSTEM\\", value) ||
+           ThereAt(windowsDir, WindowsDirLimit, "\\", value);
+  }
+  if (value[1] == ':') {
+    return ThereAt(value, TextNoLimit, "", "");
+  }
+  if (value[0] == '\\') {
+    const uint16_t drive = windowsDir[0] != 0 && windowsDir[1] == ':' ? 2 : 0;
+    return ThereAt(windowsDir, drive, value, "");
+  }
+  return ThereAt(windowsDir, WindowsDirLimit, "\\", value);
+}
+
+bool ValueNamesFile(const char* value, const char* name) {
+  uint16_t start = 0;
+  for (uint16_t i = 0; value[i] != 0; ++i) {
+    if (value[i] == '\\' || value[i] == ':') {
+      start = static_cast<uint16_t>(i + 1);
+    }
+  }
+  uint16_t i = 0;
+  for (; name[i] != 0; ++i) {
+    if (UpperCaseChar(value[start + i]) != UpperCaseChar(name[i])) {
+      return false;
+    }
+  }
+  return value[start + i] == 0;
+}
+
+bool FindStartDriver(const char* windowsDir, StartDriverFinder& finder) {
+  char path[DriverPathSize];
+  FileHandle file;
+  if (!JoinPath(path, DriverPathSize, windowsDir, WindowsDirLimit, SystemIniFiles.current) ||
+      OpenFileForReading(file, path) != FileDone) {
+    return false;
+  }
+  char line[SystemIniFiles.lineSize];
+  do {
+    const bool fitted = ReadLine(file, line, SystemIniFiles.lineSize);
+    NextStartLine(finder, line, fitted || SkipLineRestIfBlank(file));
+  } while (!file.endOfFile && !finder.found);
+  CloseFile(file);
+  return !file.readFailed;
+}
+
+bool WindowsStarts(const char* windowsDir) {
+  StartDriverFinder finder;
+  return FindStartDriver(windowsDir, finder) && finder.found &&
+         DriverFileThere(windowsDir, finder.name);
+}
+
 bool UpdateBootEntries(const char* windowsDir) {
   FileHandle input;
   FileHandle work;
@@ -50,9 +206,9 @@ bool UpdateBootEntries(const char* windowsDir) {
   }
 
   BootEntryFinder finder;
-  char line[BootLineSize];
+  char line[SystemIniFiles.lineSize];
   do {
-    bool fitted = ReadLine(input, line, BootLineSize);
+    bool fitted = ReadLine(input, line, SystemIniFiles.lineSize);
     const char* replacement = nullptr;
     switch (NextBootEntry(finder, line)) {
       case BootMouseEntry:

@@ -8,7 +8,7 @@ bool UpdateBootEntries(const char* windowsDir);
 
 // Which entry a line of SYSTEM.INI is, as the boot pass finds them: after a [boot] or a
 // [boot.description] header, the first mouse.drv= line that follows, and two of them in
-// all. The saved values and the removal find the same lines through it.
+// all. The saved values find the lines the pass replaces through it.
 enum BootEntryKind : uint8_t { NotABootEntry, BootMouseEntry, DescriptionMouseEntry };
 struct BootEntryFinder {
   uint8_t state = 0;
@@ -16,3 +16,36 @@ struct BootEntryFinder {
 };
 // Takes the lines in order, from the file's first.
 BootEntryKind NextBootEntry(BootEntryFinder& finder, const char* line);
+
+// The line the boot pass writes in place of an entry of that kind, with its EOL. Where it
+// still stands as written, the installation's line is there; otherwise someone changed it.
+const char* WrittenBootLine(BootEntryKind kind);
+// TRUE when line (as ReadLine gave it, fitted) is exactly the boot pass's line of kind.
+bool IsWrittenBootLine(const char* line, bool fitted, BootEntryKind kind);
+
+// The driver Windows loads, read as Windows reads it: the value of the first line of the
+// first [boot] section whose key is mouse.drv (to the next header; blanks around the equals
+// sign and after the value do not count). Fed every line of SYSTEM.INI in order as
+// ReadLine gives it, whole: TRUE when the line fitted, or the rest of it is blanks only;
+// name holds the value once found, empty when it can be no file's name (none, a blank or
+// NUL inside, longer than fits).
+constexpr uint16_t DriverNameSize = 80;
+struct StartDriverFinder {
+  uint8_t state = 0;
+  bool found = false;
+  char name[DriverNameSize] = {};
+};
+void NextStartLine(StartDriverFinder& finder, const char* line, bool whole);
+
+// TRUE when value names a driver file that is there: a bare name in SYSTEM or in the
+// Windows directory, a path where it leads (one without a drive from the Windows
+// directory's drive, a relative one from the Windows directory).
+bool DriverFileThere(const char* windowsDir, const char* value);
+// TRUE when the file name at the end of value (after any path) is name, in any case.
+bool ValueNamesFile(const char* value, const char* name);
+
+// Reads SYSTEM.INI into finder; FALSE when it cannot be read whole.
+bool FindStartDriver(const char* windowsDir, StartDriverFinder& finder);
+// TRUE when SYSTEM.INI can be read and its [boot] names a driver file that is there:
+// Windows starts with a mouse driver.
+bool WindowsStarts(const char* windowsDir);

@@ -13,14 +13,6 @@ constexpr uint16_t CommitArgumentsSize = 164;
 constexpr uint16_t FileNameSize = 128;
 constexpr uint8_t EndOfText = 0x1A;
 
-const FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", TextWorkFile,
-                               "\\SYSTEM\\SETUP.TVO"};
-const FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile, "\\SYSTEM.TVO"};
-const FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB", DriverWorkFile,
-                              "\\SYSTEM\\TMOUSE.TVO"};
-const FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB", TextWorkFile,
-                                  "\\SYSTEM\\TMSAV.TVO"};
-
 // Every pair the recovery looks after.
 static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles,
                                            &SavedValueFiles};
@@ -206,6 +198,11 @@ static bool lastBackupMade = false;
 
 bool DriverBackupMade() { return lastBackupMade; }
 
+bool DriverSourceName(char* path, uint16_t capacity) {
+  char source[FileNameSize];
+  return DriverSource(source) && TextCopy(path, capacity, source, FileNameSize);
+}
+
 bool DriverSourceAvailable() {
   char source[FileNameSize];
   uint32_t size = 0;
@@ -218,7 +215,7 @@ bool CopyDriver(const char* windowsDir) {
   char work[FileNameSize];
   char backup[FileNameSize];
   if (!DriverSource(source) || !PairPaths(windowsDir, DriverFiles, installed, work) ||
-      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.old")) {
+      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, DriverFiles.kept)) {
     return false;
   }
   uint32_t sourceSize = 0;

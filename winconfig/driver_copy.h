@@ -17,13 +17,27 @@ struct FilePair {
   const char* work;
   WorkFileForm form;
   const char* aside;
+  // Text files: the line buffer of every pass over the file (its characters, EOL, NUL), so
+  // that the installation, the saved values and the removal read the lines alike. A longer
+  // line is carried through whole all the same (winconfig/line_layer.h).
+  uint16_t lineSize;
+  // The name an installation keeps a driver it finds under: the driver's pair only.
+  const char* kept;
 };
 
-extern const FilePair SetupInfFiles;   // SYSTEM\SETUP.INF and SYSTEM\SETUP.TVB
-extern const FilePair SystemIniFiles;  // SYSTEM.INI and SYSTEM.TVB
-extern const FilePair DriverFiles;     // SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB
+// SYSTEM\SETUP.INF and SYSTEM\SETUP.TVB.
+inline constexpr FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB",
+                                           TextWorkFile, "\\SYSTEM\\SETUP.TVO", 401, ""};
+// SYSTEM.INI and SYSTEM.TVB.
+inline constexpr FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile,
+                                            "\\SYSTEM.TVO", 132, ""};
+// SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB; a driver found there is kept as SYSTEM\tmouse.old.
+inline constexpr FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB",
+                                         DriverWorkFile, "\\SYSTEM\\TMOUSE.TVO", 0,
+                                         "\\system\\tmouse.old"};
 // What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
-extern const FilePair SavedValueFiles;
+inline constexpr FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB",
+                                             TextWorkFile, "\\SYSTEM\\TMSAV.TVO", 132, ""};
 
 // Whether the last CopyDriver kept the driver it found as tmouse.old (it may have put it
 // back since, when the copy failed).
@@ -32,6 +46,10 @@ bool DriverBackupMade();
 // TRUE when TMOUSE.DRV stands beside the program and its size can be had: CopyDriver
 // would not refuse for want of a source.
 bool DriverSourceAvailable();
+
+// The full name of TMOUSE.DRV beside the program into path (capacity places); FALSE when
+// it does not fit.
+bool DriverSourceName(char* path, uint16_t capacity);
 
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver

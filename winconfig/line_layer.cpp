@@ -1,5 +1,6 @@
 #include "winconfig/line_layer.h"
 
+#include "winconfig/check_value.h"
 #include "winconfig/text.h"
 
 constexpr uint8_t EndOfText = 0x1A;
@@ -150,6 +151,17 @@ void SkipLineRest(FileHandle& input) {
   }
 }
 
+bool SkipLineRestIfBlank(FileHandle& input) {
+  bool blank = true;
+  for (;;) {
+    const char ch = ReadTextChar(input);
+    if (input.endOfFile || ch == EOL) {
+      return blank;
+    }
+    blank = blank && ch == ' ';
+  }
+}
+
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted) {
   if (fitted && input.endOfFile && line[0] == EOL &&
       (input.lineRead != line || input.lineBlanksOmitted == 0)) {
@@ -180,6 +192,49 @@ void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitt
 void DropLine(FileHandle& input, bool fitted) {
   if (!fitted) {
     SkipLineRest(input);
+  }
+}
+
+void StartMeasure(LineMeasure& measure) {
+  measure.length = 0;
+  measure.running = CheckValueStart;
+  measure.holdsNul = false;
+}
+
+static void Measure(LineMeasure& measure, FileHandle* output, char ch) {
+  ++measure.length;
+  measure.running = AddToCheckValue(measure.running, static_cast<uint8_t>(ch));
+  measure.holdsNul = measure.holdsNul || ch == 0;
+  if (output != nullptr) {
+    WriteTextChar(*output, ch);
+  }
+}
+
+void KeepLineMeasured(FileHandle& input, FileHandle* output, const char* line, bool fitted,
+                      LineMeasure& measure) {
+  if (fitted && input.endOfFile && line[0] == EOL &&
+      (input.lineRead != line || input.lineBlanksOmitted == 0)) {
+    return;
+  }
+  if (input.lineRead == line) {
+    for (uint32_t n = input.lineBlanksOmitted; n != 0; --n) {
+      Measure(measure, output, ' ');
+    }
+  }
+  for (uint16_t i = 0; line[i] != EOL; ++i) {
+    Measure(measure, output, line[i]);
+  }
+  if (!fitted) {
+    for (;;) {
+      const char ch = ReadTextChar(input);
+      if (input.endOfFile || ch == EOL) {
+        break;
+      }
+      Measure(measure, output, ch);
+    }
+  }
+  if (output != nullptr) {
+    WriteTextChar(*output, EOL);
   }
 }
 

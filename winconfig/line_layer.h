@@ -27,6 +27,8 @@ void WriteLineHead(FileHandle& file, const char* line);
 void CopyLineRest(FileHandle& input, FileHandle& output);
 // Reads past the unread rest of an over-long line.
 void SkipLineRest(FileHandle& input);
+// The same, answering TRUE when that rest held nothing but blanks.
+bool SkipLineRestIfBlank(FileHandle& input);
 
 // An edit pass's two ways with the line ReadLine has just given (fitted: its answer). Keep
 // writes it whole, an over-long one as head and rest, and the blanks ReadLine only counted
@@ -38,6 +40,22 @@ void SkipLineRest(FileHandle& input);
 // changed since, and its first EOL still ends it.
 void KeepLine(FileHandle& input, FileHandle& output, const char* line, bool fitted);
 void DropLine(FileHandle& input, bool fitted);
+
+// A whole line as it stands in the file, for lines that need not fit into memory: how many
+// characters it has, their check value (winconfig/check_value.h) and whether one is a NUL.
+struct LineMeasure {
+  uint32_t length;
+  uint32_t running;  // the running check value; CheckValueOf gives the result
+  bool holdsNul;
+};
+void StartMeasure(LineMeasure& measure);
+// The line ReadLine has just given (fitted: its answer), measured whole: the blanks ReadLine
+// only counted, the characters line holds, and the unread rest of an over-long one. Written
+// as KeepLine writes it to output, with its line end, unless output is nullptr; either way
+// the input then stands at the next line. The empty line that comes with the end flag is
+// no line and is neither written nor measured.
+void KeepLineMeasured(FileHandle& input, FileHandle* output, const char* line, bool fitted,
+                      LineMeasure& measure);
 
 // path := windowsDir (ending at its NUL or after dirLimit characters), then name. FALSE
 // when that does not fit into capacity places with its NUL.

@@ -10,219 +10,404 @@
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
 #include "winconfig/saved_values.h"
+#include "winconfig/settings_section.h"
+#include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
 
 constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\TMOUSE.DRV");
-constexpr uint16_t ArgumentsSize = 2 * PathSize + sizeof(" > nul");
-// The line sizes of the installation's own passes over each file, so that the key tests
-// see what those passes saw; the saved lines go out whole whatever their length.
-constexpr uint16_t SystemLineSize = 132;
-constexpr uint16_t SetupLineSize = 401;
+constexpr uint16_t ArgumentsSize = PathSize + sizeof(" > nul");
+constexpr uint16_t SystemLineSize = SystemIniFiles.lineSize;
+constexpr uint16_t SetupLineSize = SetupInfFiles.lineSize;
+constexpr uint16_t SavedLineSize = SavedValueFiles.lineSize;
 
 constexpr char EmptyLine[] = "\x1e";
+
+static char refusedDriver[DriverNameSize];
+
+const char* RefusedDriverName() { return refusedDriver; }
 
 static bool Path(char path[PathSize], const char* windowsDir, const char* name) {
   return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-static void Run(const char* command, const char* first, const char* second) {
-  char arguments[ArgumentsSize];
-  if (TextCopy(arguments, ArgumentsSize, first, TextNoLimit) &&
-      TextAppend(arguments, ArgumentsSize, second, TextNoLimit) &&
-      TextAppend(arguments, ArgumentsSize, " > nul", TextNoLimit)) {
-    RunCommand(command, arguments);
-  }
-}
-
 // Deletes path when it is there; TRUE when it is not there afterwards.
 static bool Delete(const char* path) {
   if (FileExists(path)) {
-    Run("del", path, "");
+    char arguments[ArgumentsSize];
+    if (TextCopy(arguments, ArgumentsSize, path, TextNoLimit) &&
+        TextAppend(arguments, ArgumentsSize, " > nul", TextNoLimit)) {
+      RunCommand("del", arguments);
+    }
   }
   return !FileExists(path);
 }
 
-// Empty lines are held back until a line with text follows them, so that the run at the
-// end of a file can be given the length it had before the installation: the edits add an
-// empty line there, and the settings section brings its own.
-struct EmptyLines {
-  uint16_t held;
+// The line of SYSTEM.INI ReadLine just gave is no line of the file: what follows its last
+// line end.
+static bool EndOfLines(const FileHandle& file, const char* line, bool fitted) {
+  return file.endOfFile && fitted && line[0] == EOL && file.lineBlanksOmitted == 0;
+}
+
+// ----- SYSTEM.INI -----
+
+// Follows the sections of SYSTEM.INI line by line and tells when a line stands in the place
+// of a saved entry.
+struct PlaceFollower {
+  char header[SectionHeaderSize];  // the section the last line stands in
+  uint16_t headers;                // headers so far
+  uint16_t seen[SavedEntryLimit];  // headers so far that read as the entry's
 };
 
-static void WriteHeld(FileHandle& work, EmptyLines& empty) {
-  for (; empty.held != 0; --empty.held) {
-    WriteLine(work, EmptyLine);
+static void StartFollowing(PlaceFollower& follower) {
+  follower.header[0] = 0;
+  follower.headers = 0;
+  for (uint16_t& seen : follower.seen) {
+    seen = 0;
   }
 }
 
-// emptyEnd empty lines at the end, the one after the last line end counted: that many
-// less one are written, and the file's end mark stands after the last line end. A file
-// that ended without a line end (none) keeps the one its last line was given.
-static void WriteEnd(FileHandle& work, uint16_t emptyEnd) {
-  for (uint16_t n = 1; n < emptyEnd; ++n) {
-    WriteLine(work, EmptyLine);
+static void Follow(PlaceFollower& follower, const SavedValues& saved, const char* line) {
+  if (!SectionHeaderOf(line, follower.header)) {
+    return;
+  }
+  ++follower.headers;
+  for (uint8_t k = 0; k < saved.entryCount; ++k) {
+    if (TextEqual(follower.header, SectionHeaderSize, saved.entries[k].place.header,
+                  SectionHeaderSize)) {
+      ++follower.seen[k];
+    }
   }
 }
 
-enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
+static bool InPlace(const PlaceFollower& follower, const SavedEntry& entry, uint8_t k) {
+  if (entry.place.header[0] == 0) {
+    return follower.headers == 0 && entry.place.number == 0;
+  }
+  return TextEqual(follower.header, SectionHeaderSize, entry.place.header, SectionHeaderSize) &&
+         follower.seen[k] == entry.place.number + 1;
+}
 
-static bool RestoreSetupInf(const char* windowsDir, const SavedValues& saved) {
+// The saved entry whose line this is: one of the installation's lines, as written, in the
+// place its entry stood; SavedEntryLimit for none.
+static uint8_t RestoredEntry(const PlaceFollower& follower, const SavedValues& saved,
+                             const char* line, bool fitted, bool done[SavedEntryLimit]) {
+  for (uint8_t k = 0; k < saved.entryCount; ++k) {
+    const SavedEntry& entry = saved.entries[k];
+    if (!done[k] && InPlace(follower, entry, k) && IsWrittenBootLine(line, fitted, entry.kind)) {
+      done[k] = true;
+      return k;
+    }
+  }
+  return SavedEntryLimit;
+}
+
+struct SystemPlan {
+  bool change;                // a line goes back or a settings section goes
+  StartDriverFinder before;   // the driver Windows loads now
+  StartDriverFinder after;    // and after the removal
+};
+
+// Reads SYSTEM.INI as the restoring pass will write it, without writing.
+static bool PlanSystemIni(const char* windowsDir, const SavedValues& saved, FileHandle& savedFile,
+                          SystemPlan& plan) {
   FileHandle input;
-  FileHandle work;
-  if (!OpenEditPass(input, work, windowsDir, SetupInfFiles)) {
+  char path[PathSize];
+  if (!Path(path, windowsDir, SystemIniFiles.current) ||
+      OpenFileForReading(input, path) != FileDone) {
     return false;
   }
-  SetupState state = SeekSection;
-  EmptyLines empty = {0};
-  char line[SetupLineSize];
+  plan.change = false;
+  PlaceFollower follower;
+  StartFollowing(follower);
+  SettingsSectionFinder settings;
+  bool done[SavedEntryLimit] = {};
+  char line[SystemLineSize];
+  char restored[SavedLineSize];
   do {
-    const bool fitted = ReadLine(input, line, SetupLineSize);
-    const uint16_t i = SkipBlanks(line);
-    bool drop = false;
-    switch (state) {
-      case SeekSection:
-        if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
-          state = InSection;
-        }
-        break;
-      case InSection:
-        // The installation put its entry here and took out any older one: an entry that
-        // was there before it stays.
-        drop = !saved.setupEntryHeld && StartsWithKey(line, i, "TMOUSE");
-        if (line[i] == '[') {
-          state = CopyRest;
-        }
-        break;
-      case CopyRest:
-        break;
-    }
-    if (drop) {
-      DropLine(input, fitted);
-    } else if (line[0] == EOL) {
-      ++empty.held;
+    const bool fitted = ReadLine(input, line, SystemLineSize);
+    Follow(follower, saved, line);
+    const bool inSettings = InSettingsSection(settings, line);
+    const uint8_t k = inSettings ? SavedEntryLimit : RestoredEntry(follower, saved, line, fitted, done);
+    const bool whole = fitted || SkipLineRestIfBlank(input);
+    NextStartLine(plan.before, line, whole);
+    if (inSettings) {
+      plan.change = true;
+    } else if (k != SavedEntryLimit) {
+      plan.change = true;
+      const bool restoredFitted =
+          ReadSavedLine(savedFile, saved.entries[k].at, restored, SavedLineSize);
+      NextStartLine(plan.after, restored, restoredFitted || SkipLineRestIfBlank(savedFile));
     } else {
-      WriteHeld(work, empty);
-      KeepLine(input, work, line, fitted);
+      NextStartLine(plan.after, line, whole);
     }
   } while (!input.endOfFile);
-  WriteEnd(work, saved.setupEmptyEnd);
-  if (!CloseEditPass(input, work)) {
-    DiscardWorkFile(windowsDir, SetupInfFiles);
-    return false;
-  }
-  return true;
+  CloseFile(input);
+  return !input.readFailed && !savedFile.readFailed;
 }
 
-static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
+static void WriteEmptyLines(FileHandle& work, uint16_t count) {
+  for (; count != 0; --count) {
+    WriteLine(work, EmptyLine);
+  }
+}
+
+// The restoring pass. Empty lines are held back until a line with text follows, so that the
+// run at the end of the file can be given the length it had before the installation where
+// the settings section stood there (it brings an empty line of its own).
+static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved,
+                             FileHandle& savedFile) {
   FileHandle input;
   FileHandle work;
   if (!OpenEditPass(input, work, windowsDir, SystemIniFiles)) {
     return false;
   }
-  BootEntryFinder finder;
-  bool inSection = false;
-  EmptyLines empty = {0};
+  PlaceFollower follower;
+  StartFollowing(follower);
+  SettingsSectionFinder settings;
+  bool done[SavedEntryLimit] = {};
+  uint16_t held = 0;
+  bool droppedLast = false;  // the last lines were a settings section's
   char line[SystemLineSize];
+  char restored[SavedLineSize];
   do {
     const bool fitted = ReadLine(input, line, SystemLineSize);
-    const uint16_t i = SkipBlanks(line);
-    // The lines the boot pass replaced, found as it found them.
-    const char* replacement = nullptr;
-    switch (NextBootEntry(finder, line)) {
-      case BootMouseEntry:
-        replacement = saved.bootLine;
-        break;
-      case DescriptionMouseEntry:
-        replacement = saved.descriptionLine;
-        break;
-      case NotABootEntry:
-        break;
-    }
-    // The settings section as the section pass takes it: to the next other header.
-    const bool isHeader = StartsWithKey(line, i, "[TARVMOUSE]");
-    if (inSection) {
-      inSection = line[i] != '[' || isHeader;
-    } else {
-      inSection = isHeader;
-    }
-    if (inSection) {
+    Follow(follower, saved, line);
+    if (InSettingsSection(settings, line)) {
       DropLine(input, fitted);
-    } else if (replacement != nullptr) {
-      WriteHeld(work, empty);
+      droppedLast = true;
+      continue;
+    }
+    const uint8_t k = RestoredEntry(follower, saved, line, fitted, done);
+    if (k == SavedEntryLimit && line[0] == EOL && fitted && input.lineBlanksOmitted == 0) {
+      ++held;
+      continue;
+    }
+    WriteEmptyLines(work, held);
+    held = 0;
+    droppedLast = false;
+    if (k != SavedEntryLimit) {
       DropLine(input, fitted);
-      WriteLine(work, replacement);
-    } else if (line[0] == EOL) {
-      ++empty.held;
+      const bool restoredFitted =
+          ReadSavedLine(savedFile, saved.entries[k].at, restored, SavedLineSize);
+      KeepLine(savedFile, work, restored, restoredFitted);
     } else {
-      WriteHeld(work, empty);
       KeepLine(input, work, line, fitted);
     }
   } while (!input.endOfFile);
-  WriteEnd(work, saved.systemEmptyEnd);
-  const bool complete = CloseEditPass(input, work);
-  if (finder.remaining != 0 || !complete) {
+  // held counts the empty line after the last line end, as the saved count does.
+  const uint16_t emptyEnd = droppedLast ? saved.systemEmptyEnd : held;
+  WriteEmptyLines(work, emptyEnd > 0 ? emptyEnd - 1 : 0);
+  const bool complete = CloseEditPass(input, work) && !savedFile.readFailed;
+  if (!complete) {
     DiscardWorkFile(windowsDir, SystemIniFiles);
+  }
+  return complete;
+}
+
+// ----- SETUP.INF -----
+
+struct SetupPlan {
+  bool dropEntry;  // the installation's entry stands
+  bool restore[DroppedLineLimit];
+  bool change;
+};
+
+static bool PlanSetupInf(const char* windowsDir, const SavedValues& saved, SetupPlan& plan) {
+  PointingDeviceScan scan;
+  if (!ScanPointingDevice(windowsDir, saved, scan)) {
+    return false;
+  }
+  plan.dropEntry = scan.entryStands;
+  plan.change = plan.dropEntry;
+  for (uint8_t d = 0; d < saved.droppedCount; ++d) {
+    plan.restore[d] = scan.sectionFound && !scan.standing[d];
+    plan.change = plan.change || plan.restore[d];
+  }
+  return true;
+}
+
+// The dropped lines still to go back whose place comes before the section's line number
+// count (all of them for the section's end), copied whole from TMOUSE.SAV.
+static void PutBack(FileHandle& work, FileHandle& savedFile, const SavedValues& saved,
+                    bool restore[DroppedLineLimit], uint32_t count) {
+  char line[SavedLineSize];
+  for (uint8_t d = 0; d < saved.droppedCount; ++d) {
+    if (restore[d] && saved.dropped[d].after <= count) {
+      restore[d] = false;
+      const bool fitted = ReadSavedLine(savedFile, saved.dropped[d].at, line, SavedLineSize);
+      KeepLine(savedFile, work, line, fitted);
+    }
+  }
+}
+
+static bool RestoreSetupInf(const char* windowsDir, const SavedValues& saved,
+                            FileHandle& savedFile, SetupPlan plan) {
+  FileHandle input;
+  FileHandle work;
+  if (!OpenEditPass(input, work, windowsDir, SetupInfFiles)) {
+    return false;
+  }
+  PointingDeviceFinder finder;
+  bool entryDropped = false;
+  bool inSection = false;
+  uint32_t count = 0;  // lines of the section written
+  char line[SetupLineSize];
+  do {
+    const bool fitted = ReadLine(input, line, SetupLineSize);
+    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+      case PointingDeviceHeader:
+        inSection = true;
+        KeepLine(input, work, line, fitted);
+        break;
+      case InPointingDevice:
+      case PointingDeviceDriverEntry:
+        if (plan.dropEntry && !entryDropped && IsWrittenPointingDeviceEntry(line, fitted)) {
+          entryDropped = true;
+          DropLine(input, fitted);
+          break;
+        }
+        if (EndOfLines(input, line, fitted)) {
+          PutBack(work, savedFile, saved, plan.restore, 0xFFFFFFFF);
+          break;
+        }
+        PutBack(work, savedFile, saved, plan.restore, count);
+        KeepLine(input, work, line, fitted);
+        ++count;
+        break;
+      case OutsidePointingDevice:
+        if (inSection) {
+          // The header that ends the section: what is left goes at the section's end.
+          inSection = false;
+          PutBack(work, savedFile, saved, plan.restore, 0xFFFFFFFF);
+        }
+        KeepLine(input, work, line, fitted);
+        break;
+    }
+  } while (!input.endOfFile);
+  // A section whose last line had no line end.
+  PutBack(work, savedFile, saved, plan.restore, 0xFFFFFFFF);
+  const bool complete = CloseEditPass(input, work) && !savedFile.readFailed;
+  if (!complete) {
+    DiscardWorkFile(windowsDir, SetupInfFiles);
+  }
+  return complete;
+}
+
+// ----- The driver files -----
+
+// What the driver step will do, for the look at what SYSTEM.INI will name.
+struct DriverPlan {
+  bool installedIsOurs;  // TMOUSE.DRV is a driver this program installed
+  bool backupReturns;    // tmouse.old takes TMOUSE.DRV's place
+};
+
+static bool PlanDriver(const char* windowsDir, const SavedValues& saved, DriverPlan& plan) {
+  char installed[PathSize];
+  char backup[PathSize];
+  if (!Path(installed, windowsDir, DriverFiles.current) ||
+      !Path(backup, windowsDir, DriverFiles.kept)) {
+    return false;
+  }
+  plan.installedIsOurs = IsInstalledDriver(windowsDir, DriverFiles.current, saved);
+  // A return stopped half-way, by DOS's two renames, left no TMOUSE.DRV.
+  plan.backupReturns = saved.oldDriver == OldDriverMade && FileExists(backup) &&
+                       (plan.installedIsOurs || !FileExists(installed));
+  return true;
+}
+
+// Whether the driver value names is there once the driver step is done.
+static bool ThereAfterwards(const char* windowsDir, const char* value, const DriverPlan& plan) {
+  if (plan.backupReturns && ValueNamesFile(value, "TMOUSE.OLD")) {
+    return false;
+  }
+  if (plan.backupReturns && ValueNamesFile(value, "TMOUSE.DRV")) {
+    return true;
+  }
+  return DriverFileThere(windowsDir, value);
+}
+
+static bool PutDriverBack(const char* windowsDir, const SavedValues& saved,
+                          const DriverPlan& plan, bool stillNamed) {
+  char installed[PathSize];
+  char backup[PathSize];
+  if (!Path(installed, windowsDir, DriverFiles.current) ||
+      !Path(backup, windowsDir, DriverFiles.kept)) {
+    return false;
+  }
+  if (plan.backupReturns) {
+    if (!PutInPlaceOf(windowsDir, DriverFiles, DriverFiles.kept)) {
+      return false;
+    }
+  } else if (plan.installedIsOurs && !stillNamed && !Delete(installed)) {
+    return false;
+  }
+  // Where no tmouse.old stood before, one of the driver's own copies is a later
+  // installation's backup of it.
+  if (saved.oldDriver == NoOldDriver && FileExists(backup) &&
+      IsInstalledDriver(windowsDir, DriverFiles.kept, saved) && !Delete(backup)) {
     return false;
   }
   return true;
 }
 
-// SYSTEM.INI names what it named before the installation now. Where that is TMOUSE.DRV,
-// the file stays as it is. A tmouse.old the installation made takes TMOUSE.DRV's place
-// through the replace service, which keeps its date, needs no command tail (two full paths
-// need not fit one) and leaves no moment without a TMOUSE.DRV where the system allows it;
-// with no tmouse.old left (put back by an earlier call, or never
-// made) TMOUSE.DRV stays. Where no tmouse.old stood before, one now is a later
-// installation's copy of the driver and goes too.
-static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
-  char installed[PathSize];
-  char backup[PathSize];
-  if (!Path(installed, windowsDir, "\\system\\tmouse.drv") ||
-      !Path(backup, windowsDir, "\\system\\tmouse.old")) {
-    return false;
-  }
-  if (saved.oldDriver == NoOldDriver && !Delete(backup)) {
-    return false;
-  }
-  if (NamesDriverFile(saved.bootLine)) {
-    return true;
-  }
-  switch (saved.oldDriver) {
-    case OldDriverMade:
-      // A look that fails takes a backup for none: the second look, after the rename,
-      // tells that it is still there, and TMOUSE.SAV stays for a repeat.
-      if (FileExists(backup) && !PutInPlaceOf(windowsDir, DriverFiles, "\\system\\tmouse.old")) {
-        return false;
-      }
-      return !FileExists(backup);
-    case NoOldDriver:
-    case OldDriverThere:
-      break;
-  }
-  return Delete(installed);
-}
+// ----- The whole -----
 
 RemovalOutcome RemoveDriver(const char* windowsDir) {
+  refusedDriver[0] = 0;
   RecoverWorkFiles(windowsDir);
   if (CheckWindowsDir(windowsDir) != 0) {
     return RemovalOutcome::NoWindows;
   }
   SavedValues saved;
-  if (!ReadSavedValues(windowsDir, saved)) {
-    return RemovalOutcome::NothingToRemove;
+  switch (ReadSavedValues(windowsDir, saved)) {
+    case SavedValuesBelieved:
+      break;
+    case SavedValuesMissing:
+      return RemovalOutcome::NothingToRemove;
+    case SavedValuesRefused:
+      return RemovalOutcome::SavedValuesRefused;
+    case SavedValuesUnreadable:
+      return RemovalOutcome::NotUpdated;
   }
-  if (CheckFilesWritable(windowsDir) != 0) {
-    return RemovalOutcome::ReadOnly;
+  switch (CheckFilesWritable(windowsDir)) {
+    case 0:
+      break;
+    case 2:
+      return RemovalOutcome::ReadOnly;
+    default:
+      return RemovalOutcome::FilesMissing;
   }
-  if (!RestoreSetupInf(windowsDir, saved)) {
+  FileHandle savedFile;
+  if (!OpenSavedValues(windowsDir, savedFile)) {
     return RemovalOutcome::NotUpdated;
   }
-  if (!RestoreSystemIni(windowsDir, saved)) {
+  SystemPlan system;
+  SetupPlan setup;
+  DriverPlan driver;
+  if (!PlanSystemIni(windowsDir, saved, savedFile, system) ||
+      !PlanSetupInf(windowsDir, saved, setup) || !PlanDriver(windowsDir, saved, driver)) {
+    CloseFile(savedFile);
+    return RemovalOutcome::NotUpdated;
+  }
+  const bool startsNow = system.before.found && DriverFileThere(windowsDir, system.before.name);
+  const bool startsAfter =
+      system.after.found && ThereAfterwards(windowsDir, system.after.name, driver);
+  if (startsNow && !startsAfter) {
+    CloseFile(savedFile);
+    TextCopy(refusedDriver, DriverNameSize, system.after.name, DriverNameSize);
+    return RemovalOutcome::WouldBreakStart;
+  }
+  const bool written = (!setup.change || RestoreSetupInf(windowsDir, saved, savedFile, setup)) &&
+                       (!system.change || RestoreSystemIni(windowsDir, saved, savedFile));
+  CloseFile(savedFile);
+  if (!written) {
     DiscardWorkFile(windowsDir, SetupInfFiles);
     return RemovalOutcome::NotUpdated;
   }
-  if (!CommitWorkFiles(windowsDir, true) || !PutDriverBack(windowsDir, saved) ||
-      !DeleteSavedValues(windowsDir)) {
+  const bool committed = (!setup.change || CommitWorkFile(windowsDir, SetupInfFiles)) &&
+                         (!system.change || CommitWorkFile(windowsDir, SystemIniFiles));
+  const bool stillNamed = system.after.found && ValueNamesFile(system.after.name, "TMOUSE.DRV");
+  if (!committed || !PutDriverBack(windowsDir, saved, driver, stillNamed)) {
     return RemovalOutcome::NotUpdated;
   }
   return RemovalOutcome::Removed;

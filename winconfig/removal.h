@@ -1,28 +1,47 @@
 #pragma once
-// Taking the driver out of a Windows directory again, with what the first installation
-// saved (winconfig/saved_values.h) put back.
+// Taking the driver out of a Windows directory again, with what the installation saved
+// (winconfig/saved_values.h) put back where the installation's own lines still stand.
 #include <stdint.h>
 
 enum class RemovalOutcome : uint8_t {
-  Removed,          // both files restored, the driver file dealt with, TMOUSE.SAV deleted
-  NothingToRemove,  // no TMOUSE.SAV, or one that cannot be read whole: nothing changed
-  NoWindows,        // CheckWindowsDir refused the directory: nothing changed
-  ReadOnly,         // SYSTEM.INI or SYSTEM\SETUP.INF read-only or missing: nothing changed
-  NotUpdated,       // an edit pass or a replacement failed; see RemoveDriver
+  Removed,             // both files as before the installation, the driver files too; only
+                       // TMOUSE.SAV is left for the caller
+  NothingToRemove,     // no TMOUSE.SAV: nothing changed
+  SavedValuesRefused,  // a TMOUSE.SAV that is not believed (another form, damaged, changed
+                       // since): nothing changed
+  WouldBreakStart,     // putting the lines back would leave [boot] naming a mouse driver
+                       // that is not there, where Windows starts now: nothing changed
+  NoWindows,           // CheckWindowsDir refused the directory: nothing changed
+  FilesMissing,        // SYSTEM.INI or SYSTEM\SETUP.INF missing: nothing changed
+  ReadOnly,            // SYSTEM.INI or SYSTEM\SETUP.INF read-only: nothing changed
+  NotUpdated,          // a pass, a replacement or a driver file failed; see RemoveDriver
 };
 
-// Restores both mouse.drv= lines of SYSTEM.INI to their saved values, takes the driver's
-// entry out of SETUP.INF's pointing device section when the installation added it, drops
-// every "[Tarvmouse]" section of SYSTEM.INI and gives both files the run of empty lines
-// they ended with; every other line stays. Both files are written as work files and
-// committed together first; only then is SYSTEM\TMOUSE.DRV deleted, or replaced by the
-// tmouse.old the installation made, and last TMOUSE.SAV is deleted.
-// TMOUSE.DRV (and a tmouse.old beside it) stays whenever the restored [boot] line names
-// it; a tmouse.old that stood before the installation stays, one that a later
-// installation made goes.
-// NotUpdated from an edit pass: nothing changed, no work file left. From the commit or a
-// later step: each Windows file stands whole in its old or its new version, SYSTEM.INI
-// names no driver file that is missing, and TMOUSE.SAV still stands, so that another call
-// finishes the removal (each step may be repeated). A commit stopped by a power cut is
-// finished first (RecoverWorkFiles).
+// Undoes what the installation did, and only that:
+// - SYSTEM.INI: each mouse.drv= line the boot pass replaced gets its saved line back where
+//   the pass's own line still stands as written, in the section it was written in; a line
+//   changed since, and every line added, stays as it is. Every settings section goes, and
+//   the file ends with the empty lines it ended with before.
+// - SETUP.INF: the installation's entry leaves the first [pointing.device] section, and
+//   the lines the SETUP.INF pass dropped come back where they stood, unless a line like
+//   one of them stands in the section (put back by the user, or never dropped).
+// - The driver: where TMOUSE.DRV is a driver this program installed, the driver it kept as
+//   tmouse.old takes its place again, or else it is deleted unless SYSTEM.INI then names
+//   it; a tmouse.old that one of its installations made of its own driver goes. A driver
+//   it did not install is never touched.
+// Only a file that changes is rewritten, through its work file, and both are committed
+// before the driver files are touched. TMOUSE.SAV stays: the caller deletes it
+// (DeleteSavedValues) once its own record of the installation is gone, so that a stop in
+// between leaves what another removal needs to finish, which then changes no file again.
+// Nothing changes when the result would leave the first mouse.drv= line of [boot] naming a
+// driver file that is not there while the one it names now is there (WouldBreakStart,
+// RefusedDriverName tells which).
+// NotUpdated from a pass: nothing changed, no work file left. From a later step: each file
+// stands whole in its old or its new version, Windows starts as it did, and TMOUSE.SAV
+// still stands, so that another call finishes the removal. A commit stopped by a power cut
+// is finished first (RecoverWorkFiles).
 RemovalOutcome RemoveDriver(const char* windowsDir);
+
+// After WouldBreakStart: the value of the mouse.drv= line that would name a missing driver;
+// empty when [boot] would have no such line.
+const char* RefusedDriverName();

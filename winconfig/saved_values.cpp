@@ -3,190 +3,462 @@
 #include <stdint.h>
 
 #include "platform/dos_services.h"
-#include "winconfig/boot_entries.h"
+#include "winconfig/check_value.h"
 #include "winconfig/commands.h"
 #include "winconfig/dos_files.h"
 #include "winconfig/driver_copy.h"
-#include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
+#include "winconfig/settings_section.h"
+#include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
 
+constexpr char FirstLine[] = "TARVSET TMOUSE.SAV 2";
+constexpr char BootKey[] = "boot=";
+constexpr char DescriptionKey[] = "description=";
+constexpr char DroppedKey[] = "dropped=";
 constexpr uint16_t ArgumentsSize = 164;
-// The SETUP.INF pass's own line size, so that its key test sees what the pass sees.
-constexpr uint16_t SetupLineSize = 401;
-constexpr uint16_t SavedFileLineSize = SavedLineSize + sizeof("description=");
 constexpr uint16_t CountLimit = 9999;
-constexpr uint8_t EndOfText = 0x1A;
-
-constexpr char SavedName[] = "\\SYSTEM\\TMOUSE.SAV";
-// Every name joined to the directory is at most as long as SavedName.
-constexpr uint16_t PathSize = WindowsDirLimit + sizeof(SavedName);
+constexpr uint16_t SystemLineSize = SystemIniFiles.lineSize;
+constexpr uint16_t SetupLineSize = SetupInfFiles.lineSize;
+constexpr uint16_t SavedLineSize = SavedValueFiles.lineSize;
+// Every name joined to the directory here is at most as long as this one.
+constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\TMOUSE.TVB");
 
 static bool Path(char path[PathSize], const char* windowsDir, const char* name) {
   return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-static void RunInDirectory(const char* command, const char* windowsDir, const char* name,
-                           const char* rest) {
-  char arguments[ArgumentsSize];
-  if (TextCopy(arguments, ArgumentsSize, windowsDir, WindowsDirLimit) &&
-      TextAppend(arguments, ArgumentsSize, name, TextNoLimit) &&
-      TextAppend(arguments, ArgumentsSize, rest, TextNoLimit)) {
-    RunCommand(command, arguments);
-  }
+static uint32_t Position(FileHandle& file) {
+  uint16_t high = 0;
+  uint16_t low = 0;
+  GetFilePosition(file, &high, &low);
+  return (static_cast<uint32_t>(high) << 16) | low;
 }
 
-static uint16_t SkipBlanksFrom(const char* line, uint16_t i) {
-  while (line[i] == ' ') {
+static void Seek(FileHandle& file, uint32_t at) {
+  SetFilePosition(file, static_cast<uint16_t>(at >> 16), static_cast<uint16_t>(at & 0xFFFF));
+}
+
+static uint32_t AddLineEnd(uint32_t running) { return AddTextToCheckValue(running, "\r\n", 2); }
+
+static uint16_t LengthBeforeEol(const char* line) {
+  uint16_t i = 0;
+  while (line[i] != EOL) {
     ++i;
   }
   return i;
 }
 
-bool NamesDriverFile(const char* line) {
+bool SectionHeaderOf(const char* line, char header[SectionHeaderSize]) {
   uint16_t i = SkipBlanks(line);
-  if (!StartsWithKey(line, i, "MOUSE.DRV")) {
+  if (line[i] != '[') {
     return false;
   }
-  i = SkipBlanksFrom(line, static_cast<uint16_t>(i + 9));
-  if (line[i] != '=') {
-    return false;
-  }
-  i = SkipBlanksFrom(line, static_cast<uint16_t>(i + 1));
-  // The file name is what follows the last backslash or colon of the value.
-  uint16_t name = i;
-  uint16_t end = i;
-  for (; line[end] != EOL && line[end] != 0 && line[end] != ' '; ++end) {
-    if (line[end] == '\\' || line[end] == ':') {
-      name = static_cast<uint16_t>(end + 1);
+  uint16_t n = 0;
+  for (; line[i] != EOL && line[i] != 0 && n < SectionHeaderSize - 1; ++i) {
+    header[n++] = UpperCaseChar(line[i]);
+    if (line[i] == ']') {
+      break;
     }
   }
-  if (end - name != 10 || !StartsWithKey(line, name, "TMOUSE.DRV")) {
-    return false;
-  }
-  end = SkipBlanksFrom(line, end);
-  return line[end] == EOL || line[end] == 0;
-}
-
-// The characters of line before its EOL into a saved line; FALSE when they do not fit.
-static bool CopyLine(char target[SavedLineSize], const char* line) {
-  uint16_t i = 0;
-  while (line[i] != EOL) {
-    if (i == SavedLineSize - 2) {
-      target[0] = EOL;
-      target[1] = 0;
-      return false;
-    }
-    target[i] = line[i];
-    ++i;
-  }
-  target[i] = EOL;
-  target[i + 1] = 0;
+  header[n] = 0;
   return true;
 }
 
-static void CountEmpty(const char* line, uint16_t* emptyEnd) {
-  if (line[0] != EOL) {
-    *emptyEnd = 0;
-  } else if (*emptyEnd < CountLimit) {
-    ++*emptyEnd;
-  }
+static bool SamePlace(const SectionPlace& a, const SectionPlace& b) {
+  return a.number == b.number &&
+         TextEqual(a.header, SectionHeaderSize, b.header, SectionHeaderSize);
 }
 
-enum SystemFindings : uint8_t { BothLines, NoLines, LineTooLong, NotRead };
+// ----- Reading and checking -----
 
-// The lines the boot pass would replace, found as it finds them.
-static SystemFindings ReadSystemIni(const char* windowsDir, SavedValues& values) {
+bool OpenSavedValues(const char* windowsDir, FileHandle& file) {
   char path[PathSize];
-  FileHandle file;
-  if (!Path(path, windowsDir, "\\SYSTEM.INI") || OpenFile(file, path, false) != FileDone) {
-    return NotRead;
-  }
-  bool boot = false;
-  bool description = false;
-  bool tooLong = false;
-  bool twice = false;
-  BootEntryFinder finder;
-  values.systemEmptyEnd = 0;
-  char line[SavedLineSize];
-  do {
-    const bool fitted = ReadLine(file, line, SavedLineSize);
-    const BootEntryKind kind = NextBootEntry(finder, line);
-    if (kind != NotABootEntry) {
-      bool& found = kind == BootMouseEntry ? boot : description;
-      twice = twice || found;
-      found = true;
-      tooLong = tooLong || !fitted;
-      CopyLine(kind == BootMouseEntry ? values.bootLine : values.descriptionLine, line);
+  return Path(path, windowsDir, SavedValueFiles.current) &&
+         OpenFileForReading(file, path) == FileDone;
+}
+
+bool ReadSavedLine(FileHandle& file, uint32_t at, char* line, uint16_t capacity) {
+  Seek(file, at);
+  return ReadLine(file, line, capacity);
+}
+
+// The value behind key in line, or nullptr when line begins otherwise.
+static const char* ValueOf(const char* line, const char* key) {
+  uint16_t i = 0;
+  for (; key[i] != 0; ++i) {
+    if (line[i] != key[i]) {
+      return nullptr;
     }
-    CountEmpty(line, &values.systemEmptyEnd);
-    DropLine(file, fitted);
-  } while (!file.endOfFile);
-  CloseFile(file);
-  if (file.readFailed) {
-    return NotRead;
   }
-  if (tooLong) {
-    return LineTooLong;
-  }
-  return boot && description && !twice ? BothLines : NoLines;
+  return line + i;
 }
 
-enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
+// Decimal digits at text, at least one and at most limit in value; text moves past them.
+static bool ReadNumber(const char*& text, uint32_t limit, uint32_t* value) {
+  uint32_t number = 0;
+  uint16_t digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+    number = number * 10 + static_cast<uint32_t>(*text - '0');
+    if (number > limit || digits == 9) {
+      return false;
+    }
+  }
+  *value = number;
+  return digits != 0;
+}
 
-// Whether the first pointing device section holds a line the SETUP.INF pass would take for
-// an older entry of the driver.
-static bool ReadSetupInf(const char* windowsDir, SavedValues& values) {
-  char path[PathSize];
-  FileHandle file;
-  if (!Path(path, windowsDir, "\\SYSTEM\\SETUP.INF") || OpenFile(file, path, false) != FileDone) {
+// Eight hex digits (0-9, A-F) at text; text moves past them.
+static bool ReadHex(const char*& text, uint32_t* value) {
+  uint32_t number = 0;
+  for (uint16_t n = 0; n < 8; ++n, ++text) {
+    const char ch = *text;
+    uint32_t digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = static_cast<uint32_t>(ch - '0');
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = static_cast<uint32_t>(ch - 'A' + 10);
+    } else {
+      return false;
+    }
+    number = (number << 4) | digit;
+  }
+  *value = number;
+  return true;
+}
+
+static bool ReadOldDriver(const char* text, OldDriver* old) {
+  struct Name {
+    const char* text;
+    OldDriver old;
+  };
+  static const Name names[] = {{"none", NoOldDriver}, {"made", OldDriverMade},
+                               {"there", OldDriverThere}};
+  for (const Name& name : names) {
+    const uint16_t length = TextLength(name.text, TextNoLimit);
+    if (TextEqual(text, length, name.text, TextNoLimit) && text[length] == EOL) {
+      *old = name.old;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A saved line's value, from at to its line end: only a line that begins with key (after
+// its blanks) and holds no NUL is one the pass could have found. Adds its characters to
+// running and leaves the file at the next line; measure gets the value alone.
+static bool ReadValueLine(FileHandle& file, uint32_t at, const char* key, uint32_t* running,
+                          LineMeasure* measure) {
+  char line[SavedLineSize];
+  bool fitted = ReadSavedLine(file, at, line, SavedLineSize);
+  if (!StartsWithKey(line, SkipBlanks(line), key)) {
     return false;
   }
-  values.setupEntryHeld = false;
-  values.setupEmptyEnd = 0;
-  SetupState state = SeekSection;
-  char line[SetupLineSize];
-  do {
-    const bool fitted = ReadLine(file, line, SetupLineSize);
-    const uint16_t i = SkipBlanks(line);
-    switch (state) {
-      case SeekSection:
-        if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
-          state = InSection;
-        }
-        break;
-      case InSection:
-        if (StartsWithKey(line, i, "TMOUSE")) {
-          values.setupEntryHeld = true;
-        }
-        if (line[i] == '[') {
-          state = CopyRest;
-        }
-        break;
-      case CopyRest:
-        break;
+  if (measure != nullptr) {
+    StartMeasure(*measure);
+    KeepLineMeasured(file, nullptr, line, fitted, *measure);
+    if (measure->holdsNul) {
+      return false;
     }
-    CountEmpty(line, &values.setupEmptyEnd);
-    DropLine(file, fitted);
-  } while (!file.endOfFile);
-  CloseFile(file);
-  return !file.readFailed;
+    fitted = ReadSavedLine(file, at, line, SavedLineSize);
+  }
+  LineMeasure whole;
+  StartMeasure(whole);
+  whole.running = *running;
+  KeepLineMeasured(file, nullptr, line, fitted, whole);
+  *running = AddLineEnd(whole.running);
+  return !whole.holdsNul;
 }
 
-static void WriteText(FileHandle& file, const char* text) {
-  for (uint16_t i = 0; text[i] != 0 && text[i] != EOL; ++i) {
-    WriteTextChar(file, text[i]);
+// What has been read of the file, line by line.
+struct SavedReading {
+  SavedValues& values;
+  uint32_t running = CheckValueStart;
+  bool placePending = false;
+  SectionPlace place = {};
+  bool oldSeen = false;
+  bool endSeen = false;
+  bool checkSeen = false;
+};
+
+static bool ReadPlace(SavedReading& reading, const char* value) {
+  uint32_t number = 0;
+  if (!ReadNumber(value, 0xFFFF, &number)) {
+    return false;
+  }
+  reading.place.number = static_cast<uint16_t>(number);
+  reading.place.header[0] = 0;
+  if (*value == EOL) {
+    return true;
+  }
+  if (value[0] != ' ' || value[1] != '[') {
+    return false;
+  }
+  const uint16_t length = LengthBeforeEol(value + 1);
+  if (length >= SectionHeaderSize) {
+    return false;
+  }
+  for (uint16_t i = 0; i < length; ++i) {
+    reading.place.header[i] = value[1 + i];
+  }
+  reading.place.header[length] = 0;
+  return true;
+}
+
+static bool ReadIdentity(SavedValues& values, const char* value) {
+  uint32_t size = 0;
+  uint32_t check = 0;
+  if (values.identityCount == DriverIdentityLimit || !ReadNumber(value, 0x7FFFFFFF, &size) ||
+      *value++ != ' ' || !ReadHex(value, &check) || *value != EOL) {
+    return false;
+  }
+  values.identities[values.identityCount++] = {size, check};
+  return true;
+}
+
+// One line of the file after its first; FALSE when it refuses the file.
+static bool ReadSavedFileLine(SavedReading& reading, FileHandle& file, uint32_t start,
+                              const char* line, bool fitted) {
+  SavedValues& values = reading.values;
+  const bool placePending = reading.placePending;
+  reading.placePending = false;
+  const char* value = nullptr;
+  const bool isBoot = (value = ValueOf(line, BootKey)) != nullptr;
+  if (isBoot || ValueOf(line, DescriptionKey) != nullptr) {
+    if (!placePending || values.entryCount == SavedEntryLimit) {
+      return false;
+    }
+    const uint16_t keyLength = isBoot ? sizeof(BootKey) - 1 : sizeof(DescriptionKey) - 1;
+    const uint32_t at = start + keyLength;
+    reading.running = AddTextToCheckValue(reading.running, line, keyLength);
+    if (!ReadValueLine(file, at, "MOUSE.DRV", &reading.running, nullptr)) {
+      return false;
+    }
+    values.entries[values.entryCount++] = {isBoot ? BootMouseEntry : DescriptionMouseEntry,
+                                           reading.place, at};
+    return true;
+  }
+  if ((value = ValueOf(line, DroppedKey)) != nullptr) {
+    uint32_t after = 0;
+    const char* text = value;
+    if (values.droppedCount == DroppedLineLimit || !ReadNumber(text, 0xFFFF, &after) ||
+        *text++ != ' ') {
+      return false;
+    }
+    const uint16_t prefix = static_cast<uint16_t>(text - line);
+    const uint32_t at = start + prefix;
+    reading.running = AddTextToCheckValue(reading.running, line, prefix);
+    LineMeasure measure;
+    if (!ReadValueLine(file, at, "TMOUSE", &reading.running, &measure)) {
+      return false;
+    }
+    values.dropped[values.droppedCount++] = {static_cast<uint16_t>(after), at, measure.length,
+                                             CheckValueOf(measure.running)};
+    return true;
+  }
+
+  // The other values are short: a line that does not fit is none of them.
+  if (!fitted) {
+    return false;
+  }
+  const uint16_t length = LengthBeforeEol(line);
+  uint32_t number = 0;
+  if ((value = ValueOf(line, "check=")) != nullptr) {
+    uint32_t check = 0;
+    reading.checkSeen = ReadHex(value, &check) && *value == EOL &&
+                        check == CheckValueOf(reading.running);
+    return reading.checkSeen;
+  }
+  reading.running = AddLineEnd(AddTextToCheckValue(reading.running, line, length));
+  if ((value = ValueOf(line, "place=")) != nullptr) {
+    reading.placePending = ReadPlace(reading, value);
+    return reading.placePending;
+  }
+  if ((value = ValueOf(line, "old=")) != nullptr) {
+    const bool twice = reading.oldSeen;
+    reading.oldSeen = true;
+    return !twice && ReadOldDriver(value, &values.oldDriver);
+  }
+  if ((value = ValueOf(line, "driver=")) != nullptr) {
+    return ReadIdentity(values, value);
+  }
+  if ((value = ValueOf(line, "systemend=")) != nullptr) {
+    const bool twice = reading.endSeen;
+    reading.endSeen = true;
+    if (twice || !ReadNumber(value, CountLimit, &number) || *value != EOL) {
+      return false;
+    }
+    values.systemEmptyEnd = static_cast<uint16_t>(number);
+    return true;
+  }
+  return false;
+}
+
+SavedValuesState ReadSavedValues(const char* windowsDir, SavedValues& values) {
+  char path[PathSize];
+  FileHandle file;
+  if (!Path(path, windowsDir, SavedValueFiles.current)) {
+    return SavedValuesMissing;
+  }
+  switch (OpenFileForReading(file, path)) {
+    case FileDone:
+      break;
+    case FileNotDone:
+      return SavedValuesMissing;
+    default:
+      return SavedValuesUnreadable;
+  }
+  values.entryCount = 0;
+  values.droppedCount = 0;
+  values.identityCount = 0;
+  values.oldDriver = NoOldDriver;
+  values.systemEmptyEnd = 0;
+  SavedReading reading = {values};
+  char line[SavedLineSize];
+  // The first line names the form; an older version's first line is a value already.
+  bool sound = ReadLine(file, line, SavedLineSize) &&
+               TextEqual(line, LengthBeforeEol(line), FirstLine, TextNoLimit);
+  reading.running = AddLineEnd(AddTextToCheckValue(reading.running, FirstLine,
+                                                   sizeof(FirstLine) - 1));
+  while (sound && !file.endOfFile) {
+    const uint32_t start = Position(file);
+    const bool fitted = ReadLine(file, line, SavedLineSize);
+    if (file.endOfFile && fitted && line[0] == EOL) {
+      break;  // what follows the last line end
+    }
+    if (reading.checkSeen) {
+      sound = false;  // nothing may follow the check value
+    } else {
+      sound = ReadSavedFileLine(reading, file, start, line, fitted);
+    }
+  }
+  CloseFile(file);
+  if (file.readFailed) {
+    return SavedValuesUnreadable;
+  }
+  const bool whole = sound && reading.checkSeen && reading.oldSeen && reading.endSeen &&
+                     values.identityCount != 0;
+  return whole ? SavedValuesBelieved : SavedValuesRefused;
+}
+
+static bool SameLine(const LineMeasure& measure, const DroppedLine& dropped) {
+  return measure.length == dropped.length && CheckValueOf(measure.running) == dropped.check;
+}
+
+bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
+                        PointingDeviceScan& scan) {
+  FileHandle input;
+  char path[PathSize];
+  if (!Path(path, windowsDir, SetupInfFiles.current) ||
+      OpenFileForReading(input, path) != FileDone) {
+    return false;
+  }
+  scan.sectionFound = false;
+  scan.entryStands = false;
+  for (bool& standing : scan.standing) {
+    standing = false;
+  }
+  PointingDeviceFinder finder;
+  char line[SetupLineSize];
+  do {
+    const bool fitted = ReadLine(input, line, SetupLineSize);
+    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+      case PointingDeviceHeader:
+        scan.sectionFound = true;
+        DropLine(input, fitted);
+        break;
+      case InPointingDevice:
+      case PointingDeviceDriverEntry: {
+        if (!scan.entryStands && IsWrittenPointingDeviceEntry(line, fitted)) {
+          scan.entryStands = true;
+          DropLine(input, fitted);
+          break;
+        }
+        LineMeasure measure;
+        StartMeasure(measure);
+        KeepLineMeasured(input, nullptr, line, fitted, measure);
+        for (uint8_t d = 0; d < values.droppedCount; ++d) {
+          scan.standing[d] = scan.standing[d] || SameLine(measure, values.dropped[d]);
+        }
+        break;
+      }
+      case OutsidePointingDevice:
+        DropLine(input, fitted);
+        break;
+    }
+  } while (!input.endOfFile);
+  CloseFile(input);
+  return !input.readFailed;
+}
+
+// ----- Writing -----
+
+// The work file of TMOUSE.SAV and the running check value of what went into it.
+struct SavedWriter {
+  FileHandle file;
+  uint32_t running;
+  bool keepable;  // every line kept holds no NUL
+};
+
+static void Put(SavedWriter& writer, const char* text) {
+  for (uint16_t i = 0; text[i] != 0; ++i) {
+    WriteTextChar(writer.file, text[i]);
+    writer.running = AddToCheckValue(writer.running, static_cast<uint8_t>(text[i]));
   }
 }
 
-static void WriteValue(FileHandle& file, const char* key, const char* text) {
-  WriteText(file, key);
-  WriteText(file, text);
-  WriteTextChar(file, EOL);
+static void PutLineEnd(SavedWriter& writer) {
+  WriteTextChar(writer.file, EOL);
+  writer.running = AddLineEnd(writer.running);
 }
 
-static void WriteFlag(FileHandle& file, const char* key, bool flag) {
-  WriteValue(file, key, flag ? "1" : "0");
+static void PutNumber(SavedWriter& writer, uint32_t number) {
+  char digits[11];
+  uint16_t start = 10;
+  digits[10] = 0;
+  do {
+    digits[--start] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  Put(writer, digits + start);
+}
+
+static void PutHex(SavedWriter& writer, uint32_t number) {
+  char digits[9];
+  for (int16_t i = 7; i >= 0; --i) {
+    const uint8_t digit = number & 0xF;
+    digits[i] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+    number >>= 4;
+  }
+  digits[8] = 0;
+  Put(writer, digits);
+}
+
+// The line ReadLine just gave from input, whole, with its line end.
+static void PutLine(SavedWriter& writer, FileHandle& input, const char* line, bool fitted) {
+  LineMeasure measure;
+  StartMeasure(measure);
+  measure.running = writer.running;
+  KeepLineMeasured(input, &writer.file, line, fitted, measure);
+  writer.running = AddLineEnd(measure.running);
+  writer.keepable = writer.keepable && !measure.holdsNul;
+}
+
+// The saved line that begins at at in an earlier TMOUSE.SAV, whole.
+static void PutSavedLine(SavedWriter& writer, FileHandle& saved, uint32_t at) {
+  char line[SavedLineSize];
+  const bool fitted = ReadSavedLine(saved, at, line, SavedLineSize);
+  PutLine(writer, saved, line, fitted);
+}
+
+static void PutPlace(SavedWriter& writer, const SectionPlace& place) {
+  Put(writer, "place=");
+  PutNumber(writer, place.number);
+  if (place.header[0] != 0) {
+    Put(writer, " ");
+    Put(writer, place.header);
+  }
+  PutLineEnd(writer);
 }
 
 static const char* OldDriverText(OldDriver old) {
@@ -201,48 +473,55 @@ static const char* OldDriverText(OldDriver old) {
   return "none";
 }
 
-static void WriteCount(FileHandle& file, const char* key, uint16_t count) {
-  char digits[6];
-  uint16_t start = 5;
-  digits[5] = 0;
-  do {
-    digits[--start] = static_cast<char>('0' + count % 10);
-    count = static_cast<uint16_t>(count / 10);
-  } while (count != 0 && start != 0);
-  WriteValue(file, key, digits + start);
+static void PutEnd(SavedWriter& writer, OldDriver old, const DriverIdentity* identities,
+                   uint8_t identityCount, uint16_t systemEmptyEnd) {
+  Put(writer, "old=");
+  Put(writer, OldDriverText(old));
+  PutLineEnd(writer);
+  for (uint8_t i = 0; i < identityCount; ++i) {
+    Put(writer, "driver=");
+    PutNumber(writer, identities[i].size);
+    Put(writer, " ");
+    PutHex(writer, identities[i].check);
+    PutLineEnd(writer);
+  }
+  Put(writer, "systemend=");
+  PutNumber(writer, systemEmptyEnd);
+  PutLineEnd(writer);
+  const uint32_t check = CheckValueOf(writer.running);
+  Put(writer, "check=");
+  PutHex(writer, check);
+  PutLineEnd(writer);
 }
 
-// Through its work file and the commit of the edits, so that a stop leaves it whole or
-// not there.
+static bool OpenWriter(SavedWriter& writer, const char* windowsDir) {
+  char workPath[PathSize];
+  if (!Path(workPath, windowsDir, SavedValueFiles.work) ||
+      OpenFile(writer.file, workPath, true) != FileDone) {
+    return false;
+  }
+  writer.running = CheckValueStart;
+  writer.keepable = true;
+  Put(writer, FirstLine);
+  PutLineEnd(writer);
+  return true;
+}
+
 static bool savedNow = false;
 
-// A first TMOUSE.SAV takes its name by DOS's rename alone, which never replaces a file: a
-// look that missed an earlier installation's values cannot lose them. Only a file this run
-// wrote is replaced (replace), through the commit of the edits.
-static bool WriteSavedFile(const char* windowsDir, const SavedValues& values, bool replace) {
+bool ReplacedValuesSavedNow() { return savedNow; }
+
+// Puts the closed work file in TMOUSE.SAV's place: over one that this run read and believed
+// (replace), or by DOS's rename alone, which refuses while any file stands at the name.
+static bool PutWorkFileInPlace(const char* windowsDir, bool replace) {
+  if (replace) {
+    return CommitWorkFile(windowsDir, SavedValueFiles);
+  }
   char workPath[PathSize];
   char savedPath[PathSize];
   if (!Path(workPath, windowsDir, SavedValueFiles.work) ||
-      !Path(savedPath, windowsDir, SavedName)) {
+      !Path(savedPath, windowsDir, SavedValueFiles.current)) {
     return false;
-  }
-  FileHandle file;
-  if (OpenFile(file, workPath, true) != FileDone) {
-    return false;
-  }
-  WriteValue(file, "boot=", values.bootLine);
-  WriteValue(file, "description=", values.descriptionLine);
-  WriteFlag(file, "entry=", values.setupEntryHeld);
-  WriteValue(file, "old=", OldDriverText(values.oldDriver));
-  WriteCount(file, "systemend=", values.systemEmptyEnd);
-  WriteCount(file, "setupend=", values.setupEmptyEnd);
-  CloseFile(file);
-  if (file.writeFailed) {
-    DiscardWorkFile(windowsDir, SavedValueFiles);
-    return false;
-  }
-  if (replace) {
-    return CommitWorkFile(windowsDir, SavedValueFiles);
   }
   DosFlushBuffers();
   if (RenameFile(savedPath, workPath) == 0) {
@@ -251,212 +530,367 @@ static bool WriteSavedFile(const char* windowsDir, const SavedValues& values, bo
     return savedNow;
   }
   DiscardWorkFile(windowsDir, SavedValueFiles);
-  // Refused: the values of an earlier installation stand there, and they are the ones kept.
-  return FileExists(savedPath);
+  return false;
 }
 
-bool ReplacedValuesSavedNow() { return savedNow; }
+static void CountEmpty(const char* line, uint16_t* emptyEnd) {
+  if (line[0] != EOL) {
+    *emptyEnd = 0;
+  } else if (*emptyEnd < CountLimit) {
+    ++*emptyEnd;
+  }
+}
 
-bool SaveReplacedValues(const char* windowsDir) {
-  savedNow = false;
-  char savedPath[PathSize];
+static bool OpenForReading(FileHandle& file, const char* windowsDir, const char* name) {
+  char path[PathSize];
+  return Path(path, windowsDir, name) && OpenFileForReading(file, path) == FileDone;
+}
+
+// The headers of the sections the boot pass will find its entries in, in their order.
+static bool FindEntryHeaders(const char* windowsDir, SectionPlace headers[SavedEntryLimit],
+                             uint8_t* count) {
+  FileHandle file;
+  if (!OpenForReading(file, windowsDir, SystemIniFiles.current)) {
+    return false;
+  }
+  *count = 0;
+  char current[SectionHeaderSize] = {};
+  BootEntryFinder finder;
+  char line[SystemLineSize];
+  do {
+    const bool fitted = ReadLine(file, line, SystemLineSize);
+    SectionHeaderOf(line, current);
+    if (NextBootEntry(finder, line) != NotABootEntry) {
+      TextCopy(headers[*count].header, SectionHeaderSize, current, SectionHeaderSize);
+      headers[*count].number = 0;
+      ++*count;
+    }
+    DropLine(file, fitted);
+  } while (!file.endOfFile);
+  CloseFile(file);
+  return !file.readFailed;
+}
+
+// What the files a SaveReplacedValues reads tell, beyond the lines it copies.
+struct SystemFindings {
+  uint16_t emptyEnd;
+  bool settingsSection;
+};
+
+// The boot pass's entries, each with its place: the earlier installation's value where its
+// own line stands in a place it kept a value for, else the line as it is.
+static bool SaveSystemIniLines(SavedWriter& writer, const char* windowsDir,
+                               const SavedValues* earlier, FileHandle& earlierFile,
+                               SystemFindings& findings) {
+  SectionPlace places[SavedEntryLimit];
+  uint8_t placeCount = 0;
+  FileHandle file;
+  if (!FindEntryHeaders(windowsDir, places, &placeCount) ||
+      !OpenForReading(file, windowsDir, SystemIniFiles.current)) {
+    return false;
+  }
+  char current[SectionHeaderSize] = {};
+  BootEntryFinder finder;
+  SettingsSectionFinder settings;
+  uint8_t entry = 0;
+  findings = {0, false};
+  char line[SystemLineSize];
+  do {
+    const bool fitted = ReadLine(file, line, SystemLineSize);
+    if (SectionHeaderOf(line, current)) {
+      for (uint8_t i = 0; i < placeCount; ++i) {
+        if (TextEqual(current, SectionHeaderSize, places[i].header, SectionHeaderSize) &&
+            i >= entry) {
+          ++places[i].number;
+        }
+      }
+    }
+    findings.settingsSection = InSettingsSection(settings, line) || findings.settingsSection;
+    CountEmpty(line, &findings.emptyEnd);
+    const BootEntryKind kind = NextBootEntry(finder, line);
+    if (kind == NotABootEntry) {
+      DropLine(file, fitted);
+      continue;
+    }
+    SectionPlace place = places[entry++];
+    // The count above took the entry's own header in; a place before any header is 0.
+    if (place.header[0] != 0) {
+      --place.number;
+    }
+    const SavedEntry* kept = nullptr;
+    if (earlier != nullptr && IsWrittenBootLine(line, fitted, kind)) {
+      for (uint8_t i = 0; i < earlier->entryCount; ++i) {
+        if (earlier->entries[i].kind == kind && SamePlace(earlier->entries[i].place, place)) {
+          kept = &earlier->entries[i];
+        }
+      }
+    }
+    PutPlace(writer, place);
+    Put(writer, kind == BootMouseEntry ? BootKey : DescriptionKey);
+    if (kept != nullptr) {
+      DropLine(file, fitted);
+      PutSavedLine(writer, earlierFile, kept->at);
+    } else {
+      PutLine(writer, file, line, fitted);
+    }
+  } while (!file.endOfFile);
+  CloseFile(file);
+  return !file.readFailed;
+}
+
+static void PutDropped(SavedWriter& writer, uint16_t after) {
+  Put(writer, DroppedKey);
+  PutNumber(writer, after);
+  Put(writer, " ");
+}
+
+// A line an earlier installation dropped, unless one like it stands in the section again.
+static void PutEarlierDropped(SavedWriter& writer, const SavedValues& earlier,
+                              FileHandle& earlierFile, const PointingDeviceScan& scan,
+                              uint8_t d, uint16_t* droppedCount) {
+  if (scan.standing[d]) {
+    return;
+  }
+  PutDropped(writer, earlier.dropped[d].after);
+  PutSavedLine(writer, earlierFile, earlier.dropped[d].at);
+  ++*droppedCount;
+}
+
+// The lines the SETUP.INF pass will drop, in their order among those an earlier
+// installation dropped that are still gone; the installation's own entry, where an earlier
+// one wrote it, is not kept again.
+static bool SaveSetupInfLines(SavedWriter& writer, const char* windowsDir,
+                              const SavedValues* earlier, FileHandle& earlierFile,
+                              uint16_t* droppedCount) {
+  PointingDeviceScan scan;
+  FileHandle file;
+  if ((earlier != nullptr && !ScanPointingDevice(windowsDir, *earlier, scan)) ||
+      !OpenForReading(file, windowsDir, SetupInfFiles.current)) {
+    return false;
+  }
+  PointingDeviceFinder finder;
+  uint16_t after = 0;
+  uint8_t next = 0;  // the earlier installation's next dropped line
+  const uint8_t earlierCount = earlier != nullptr ? earlier->droppedCount : 0;
+  *droppedCount = 0;
+  char line[SetupLineSize];
+  do {
+    const bool fitted = ReadLine(file, line, SetupLineSize);
+    switch (NextPointingDeviceLine(finder, line, file.endOfFile)) {
+      case InPointingDevice:
+        ++after;
+        DropLine(file, fitted);
+        break;
+      case PointingDeviceDriverEntry:
+        if (earlier != nullptr && IsWrittenPointingDeviceEntry(line, fitted)) {
+          DropLine(file, fitted);
+          break;
+        }
+        for (; next < earlierCount && earlier->dropped[next].after <= after; ++next) {
+          PutEarlierDropped(writer, *earlier, earlierFile, scan, next, droppedCount);
+        }
+        PutDropped(writer, after);
+        PutLine(writer, file, line, fitted);
+        ++*droppedCount;
+        break;
+      case PointingDeviceHeader:
+      case OutsidePointingDevice:
+        DropLine(file, fitted);
+        break;
+    }
+  } while (!file.endOfFile);
+  for (; next < earlierCount; ++next) {
+    PutEarlierDropped(writer, *earlier, earlierFile, scan, next, droppedCount);
+  }
+  CloseFile(file);
+  return !file.readFailed;
+}
+
+// The driver this run copies, then those the earlier values name, each once.
+static uint8_t CollectIdentities(const SavedValues* earlier,
+                                 DriverIdentity identities[DriverIdentityLimit]) {
+  char source[PathSize];
+  uint8_t count = 0;
+  if (!DriverSourceName(source, PathSize) || !FileIdentity(source, identities[0])) {
+    return 0;
+  }
+  count = 1;
+  for (uint8_t i = 0; earlier != nullptr && i < earlier->identityCount; ++i) {
+    bool known = false;
+    for (uint8_t j = 0; j < count; ++j) {
+      known = known || (identities[j].size == earlier->identities[i].size &&
+                        identities[j].check == earlier->identities[i].check);
+    }
+    if (!known && count < DriverIdentityLimit) {
+      identities[count++] = earlier->identities[i];
+    }
+  }
+  return count;
+}
+
+// What the driver copy will do, by its own two tests in its order: it renames exactly when
+// the first fails and the second holds.
+static OldDriver LookAtDriverFiles(const char* windowsDir) {
   char installed[PathSize];
   char backup[PathSize];
-  if (!Path(savedPath, windowsDir, SavedName) ||
-      !Path(installed, windowsDir, "\\system\\tmouse.drv") ||
-      !Path(backup, windowsDir, "\\system\\tmouse.old")) {
-    return false;
+  if (!Path(installed, windowsDir, DriverFiles.current) ||
+      !Path(backup, windowsDir, DriverFiles.kept)) {
+    return NoOldDriver;
   }
-  if (FileExists(savedPath)) {
-    return true;
-  }
-  SavedValues values;
-  switch (ReadSystemIni(windowsDir, values)) {
-    case BothLines:
-      break;
-    case NoLines:
-      return true;
-    case LineTooLong:
-    case NotRead:
-      return false;
-  }
-  if (NamesDriverFile(values.bootLine)) {
-    return true;
-  }
-  if (!ReadSetupInf(windowsDir, values)) {
-    return false;
-  }
-  // The driver copy's own two tests, in its order: it renames exactly when the first fails
-  // and the second holds.
   if (FileOpens(backup)) {
-    values.oldDriver = OldDriverThere;
-  } else {
-    values.oldDriver = FileOpens(installed) ? OldDriverMade : NoOldDriver;
+    return OldDriverThere;
   }
-  return WriteSavedFile(windowsDir, values, false);
+  return FileOpens(installed) ? OldDriverMade : NoOldDriver;
 }
 
-DriverStepResult CopyDriverKeepingValues(const char* windowsDir) {
-  if (!DriverSourceAvailable() || !SaveReplacedValues(windowsDir)) {
-    return DriverNotCopied;
+SaveResult SaveReplacedValues(const char* windowsDir) {
+  savedNow = false;
+  SavedValues earlierValues;
+  const SavedValues* earlier = nullptr;
+  switch (ReadSavedValues(windowsDir, earlierValues)) {
+    case SavedValuesMissing:
+      break;
+    case SavedValuesBelieved:
+      earlier = &earlierValues;
+      break;
+    case SavedValuesRefused:
+      return ValuesLeft;
+    case SavedValuesUnreadable:
+      return ValuesNotSaved;
   }
-  const bool savedHere = ReplacedValuesSavedNow();
-  if (!CopyDriver(windowsDir)) {
-    if (savedHere) {
-      ForgetSavedValuesOfFailedCopy(windowsDir);
+  DriverIdentity identities[DriverIdentityLimit];
+  const uint8_t identityCount = CollectIdentities(earlier, identities);
+  if (identityCount == 0) {
+    return ValuesNotSaved;
+  }
+  FileHandle earlierFile;
+  if (earlier != nullptr && !OpenSavedValues(windowsDir, earlierFile)) {
+    return ValuesNotSaved;
+  }
+  SavedWriter writer;
+  if (!OpenWriter(writer, windowsDir)) {
+    if (earlier != nullptr) {
+      CloseFile(earlierFile);
     }
-    return DriverNotCopied;
+    return ValuesNotSaved;
   }
-  // Values an earlier installation saved stay as they are.
-  if (savedHere && DriverBackupMade() && !NoteDriverBackupMade(windowsDir)) {
-    return DriverValuesStale;
+  SystemFindings findings = {0, false};
+  uint16_t droppedCount = 0;
+  bool read = SaveSystemIniLines(writer, windowsDir, earlier, earlierFile, findings) &&
+              SaveSetupInfLines(writer, windowsDir, earlier, earlierFile, &droppedCount);
+  // Where the files are the installation's own, what an earlier installation saw stays.
+  OldDriver old = LookAtDriverFiles(windowsDir);
+  uint16_t emptyEnd = findings.emptyEnd;
+  if (earlier != nullptr) {
+    if (IsInstalledDriver(windowsDir, DriverFiles.current, *earlier)) {
+      old = earlier->oldDriver;
+    }
+    if (findings.settingsSection) {
+      emptyEnd = earlier->systemEmptyEnd;
+    }
   }
-  return DriverCopied;
+  PutEnd(writer, old, identities, identityCount, emptyEnd);
+  CloseFile(writer.file);
+  if (earlier != nullptr) {
+    CloseFile(earlierFile);
+    read = read && !earlierFile.readFailed;
+  }
+  if (!read || writer.file.writeFailed || !writer.keepable ||
+      droppedCount > DroppedLineLimit) {
+    DiscardWorkFile(windowsDir, SavedValueFiles);
+    return read && !writer.file.writeFailed ? ValuesNotKeepable : ValuesNotSaved;
+  }
+  return PutWorkFileInPlace(windowsDir, earlier != nullptr) ? ValuesSaved : ValuesNotSaved;
 }
 
 bool NoteDriverBackupMade(const char* windowsDir) {
-  if (!SavedValuesKept(windowsDir)) {
+  SavedValues values;
+  if (ReadSavedValues(windowsDir, values) != SavedValuesBelieved) {
     return true;
   }
-  SavedValues values;
-  if (!ReadSavedValues(windowsDir, values)) {
-    return false;
-  }
-  if (values.oldDriver != NoOldDriver) {
+  // A tmouse.old that is one of this program's drivers is an earlier installation's copy,
+  // which the values of before it rightly leave out.
+  if (values.oldDriver != NoOldDriver || IsInstalledDriver(windowsDir, DriverFiles.kept, values)) {
     return true;
   }
-  values.oldDriver = OldDriverMade;
-  return WriteSavedFile(windowsDir, values, true);
-}
-
-bool SavedValuesKept(const char* windowsDir) {
-  char savedPath[PathSize];
-  return Path(savedPath, windowsDir, SavedName) && FileExists(savedPath);
-}
-
-bool ForgetSavedValuesOfFailedCopy(const char* windowsDir) {
-  char backup[PathSize];
-  char installed[PathSize];
-  SavedValues values;
-  if (!Path(backup, windowsDir, "\\system\\tmouse.old") ||
-      !Path(installed, windowsDir, "\\system\\tmouse.drv") ||
-      !ReadSavedValues(windowsDir, values)) {
-    return !SavedValuesKept(windowsDir);
-  }
-  // Only a driver file as it stood before the copy lets the values go: a copy that took
-  // the name but could not be confirmed, or an older driver left as tmouse.old, is what a
-  // later installation and the removal must still know about.
-  bool asBefore = false;
-  switch (values.oldDriver) {
-    case NoOldDriver:
-      asBefore = !FileExists(installed);
-      break;
-    case OldDriverMade:
-      asBefore = !FileExists(backup);
-      break;
-    case OldDriverThere:
-      break;
-  }
-  return asBefore && DeleteSavedValues(windowsDir);
-}
-
-// The value behind key= in line, or nullptr when line holds another key.
-static const char* ValueOf(const char* line, const char* key) {
-  uint16_t i = 0;
-  for (; key[i] != 0; ++i) {
-    if (line[i] != key[i]) {
-      return nullptr;
-    }
-  }
-  return line + i;
-}
-
-static bool ReadFlag(const char* text, bool* flag) {
-  if ((text[0] != '0' && text[0] != '1') || text[1] != EOL) {
+  FileHandle saved;
+  SavedWriter writer;
+  if (!OpenSavedValues(windowsDir, saved)) {
     return false;
   }
-  *flag = text[0] == '1';
-  return true;
+  if (!OpenWriter(writer, windowsDir)) {
+    CloseFile(saved);
+    return false;
+  }
+  // Every value line again, but what PutEnd writes anew.
+  char line[SavedLineSize];
+  DropLine(saved, ReadLine(saved, line, SavedLineSize));
+  while (!saved.endOfFile) {
+    const bool fitted = ReadLine(saved, line, SavedLineSize);
+    if (ValueOf(line, "old=") != nullptr || ValueOf(line, "driver=") != nullptr ||
+        ValueOf(line, "systemend=") != nullptr || ValueOf(line, "check=") != nullptr ||
+        (saved.endOfFile && line[0] == EOL)) {
+      DropLine(saved, fitted);
+    } else {
+      PutLine(writer, saved, line, fitted);
+    }
+  }
+  PutEnd(writer, OldDriverMade, values.identities, values.identityCount, values.systemEmptyEnd);
+  CloseFile(writer.file);
+  CloseFile(saved);
+  if (saved.readFailed || writer.file.writeFailed) {
+    DiscardWorkFile(windowsDir, SavedValueFiles);
+    return false;
+  }
+  return CommitWorkFile(windowsDir, SavedValueFiles);
 }
 
-static bool ReadOldDriver(const char* text, OldDriver* old) {
-  const OldDriver each[] = {NoOldDriver, OldDriverMade, OldDriverThere};
-  for (OldDriver candidate : each) {
-    const char* name = OldDriverText(candidate);
-    uint16_t i = 0;
-    while (name[i] != 0 && text[i] == name[i]) {
-      ++i;
+// ----- The driver files -----
+
+bool FileIdentity(const char* path, DriverIdentity& identity) {
+  FileHandle file;
+  if (OpenFileForReading(file, path) != FileDone) {
+    return false;
+  }
+  identity.size = 0;
+  uint32_t running = CheckValueStart;
+  for (;;) {
+    const uint8_t byte = ReadFileByte(file);
+    if (file.endOfFile) {
+      break;
     }
-    if (name[i] == 0 && text[i] == EOL) {
-      *old = candidate;
+    running = AddToCheckValue(running, byte);
+    ++identity.size;
+  }
+  identity.check = CheckValueOf(running);
+  CloseFile(file);
+  return !file.readFailed;
+}
+
+bool IsInstalledDriver(const char* windowsDir, const char* name, const SavedValues& values) {
+  char path[PathSize];
+  DriverIdentity identity;
+  if (!Path(path, windowsDir, name) || !FileIdentity(path, identity)) {
+    return false;
+  }
+  for (uint8_t i = 0; i < values.identityCount; ++i) {
+    if (values.identities[i].size == identity.size &&
+        values.identities[i].check == identity.check) {
       return true;
     }
   }
   return false;
 }
 
-static bool ReadCount(const char* text, uint16_t* count) {
-  uint16_t value = 0;
-  uint16_t i = 0;
-  for (; text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (i == 4) {
-      return false;
-    }
-    value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
-  }
-  if (i == 0 || text[i] != EOL) {
-    return false;
-  }
-  *count = value;
-  return true;
-}
-
-bool ReadSavedValues(const char* windowsDir, SavedValues& values) {
-  char path[PathSize];
-  FileHandle file;
-  if (!Path(path, windowsDir, SavedName) || OpenFile(file, path, false) != FileDone) {
-    return false;
-  }
-  enum : uint8_t { Boot = 1, Description = 2, Entry = 4, Old = 8, SystemEnd = 16,
-                   SetupEnd = 32, Every = 63 };
-  uint8_t seen = 0;
-  bool sound = true;
-  char line[SavedFileLineSize];
-  do {
-    const bool fitted = ReadLine(file, line, SavedFileLineSize);
-    DropLine(file, fitted);
-    const char* value = nullptr;
-    if (!fitted) {
-      sound = false;
-    } else if ((value = ValueOf(line, "boot=")) != nullptr) {
-      sound = sound && CopyLine(values.bootLine, value);
-      seen |= Boot;
-    } else if ((value = ValueOf(line, "description=")) != nullptr) {
-      sound = sound && CopyLine(values.descriptionLine, value);
-      seen |= Description;
-    } else if ((value = ValueOf(line, "entry=")) != nullptr) {
-      sound = sound && ReadFlag(value, &values.setupEntryHeld);
-      seen |= Entry;
-    } else if ((value = ValueOf(line, "old=")) != nullptr) {
-      sound = sound && ReadOldDriver(value, &values.oldDriver);
-      seen |= Old;
-    } else if ((value = ValueOf(line, "systemend=")) != nullptr) {
-      sound = sound && ReadCount(value, &values.systemEmptyEnd);
-      seen |= SystemEnd;
-    } else if ((value = ValueOf(line, "setupend=")) != nullptr) {
-      sound = sound && ReadCount(value, &values.setupEmptyEnd);
-      seen |= SetupEnd;
-    }
-  } while (!file.endOfFile);
-  CloseFile(file);
-  return sound && seen == Every && !file.readFailed;
-}
-
 bool DeleteSavedValues(const char* windowsDir) {
   char path[PathSize];
-  if (!Path(path, windowsDir, SavedName)) {
+  char arguments[ArgumentsSize];
+  if (!Path(path, windowsDir, SavedValueFiles.current)) {
     return false;
   }
-  RunInDirectory("del", windowsDir, SavedName, " > nul");
+  if (TextCopy(arguments, ArgumentsSize, path, TextNoLimit) &&
+      TextAppend(arguments, ArgumentsSize, " > nul", TextNoLimit)) {
+    RunCommand("del", arguments);
+  }
   return !FileExists(path);
 }

@@ -1,75 +1,136 @@
 #pragma once
-// What the first installation into a Windows directory replaces, kept in SYSTEM\TMOUSE.SAV
-// so that a removal can put it back. The file is plain text, one "key=value" a line:
-//   boot=        the whole mouse.drv= line of [boot] as it was
-//   description= the whole mouse.drv= line of [boot.description] as it was
-//   entry=       1 when the pointing device section of SETUP.INF held the driver's entry
-//   old=         what became of an older driver: "made" when the installation was to keep
-//                TMOUSE.DRV as tmouse.old, "there" when a tmouse.old stood already (the
-//                driver copy then overwrites TMOUSE.DRV), "none" when neither stood
-//   systemend=   how many empty lines SYSTEM.INI ended with (the one after its last line
-//   setupend=    end counted), and SETUP.INF: the edits add one and fold runs
+// What an installation replaces in a Windows directory, kept in SYSTEM\TMOUSE.SAV so that a
+// removal can put it back, and checked before anything believes it. The file is text, one
+// value a line, every line whole however long the line it keeps:
+//   TARVSET TMOUSE.SAV 2    its first line: the form, and the version of the form
+//   place=N HEADER          where the entry of the next line stood: in the section after the
+//                           (N+1)-th header that reads HEADER (upper case, up to its "]");
+//                           no HEADER for the lines before the first header
+//   boot=LINE               a mouse.drv= line the boot pass replaced after a [boot] header
+//   description=LINE        one it replaced after a [boot.description] header
+//   dropped=N LINE          a line the SETUP.INF pass dropped from [pointing.device], where
+//                           N other lines of the section stood before it
+//   old=none|made|there     what became of a driver found in SYSTEM: none stood there; the
+//                           driver copy was to keep TMOUSE.DRV as tmouse.old; a tmouse.old
+//                           stood already (the copy then overwrites TMOUSE.DRV)
+//   driver=SIZE CHECK       a driver this program installed there: its size and the check
+//                           value of its bytes (eight hex digits); one line for each
+//   systemend=N             how many empty lines SYSTEM.INI ended with, the one after its
+//                           last line end counted (the settings section adds one)
+//   check=CHECK             the check value (winconfig/check_value.h) of every line before
+//                           it, each with CR LF
+// A value that is not the line the pass found (a header, a line holding a NUL) is refused.
 #include <stdint.h>
 
-// Room for a saved mouse.drv= line: its characters, EOL and NUL.
-constexpr uint16_t SavedLineSize = 258;
+#include "winconfig/boot_entries.h"
+#include "winconfig/file_layer.h"
+
+constexpr uint8_t SavedEntryLimit = 2;     // the boot pass replaces two lines
+constexpr uint8_t DroppedLineLimit = 8;    // more cannot be kept: the installation refuses
+constexpr uint8_t DriverIdentityLimit = 4;
+// A section's header as far as places tell headers apart.
+constexpr uint16_t SectionHeaderSize = 40;
 
 enum OldDriver : uint8_t { NoOldDriver, OldDriverMade, OldDriverThere };
 
-struct SavedValues {
-  char bootLine[SavedLineSize];  // as ReadLine gives it: characters, EOL, NUL
-  char descriptionLine[SavedLineSize];
-  bool setupEntryHeld;
-  OldDriver oldDriver;
-  uint16_t systemEmptyEnd;
-  uint16_t setupEmptyEnd;
+struct SectionPlace {
+  char header[SectionHeaderSize];  // empty: before the first header
+  uint16_t number;                 // how many headers reading the same stand before it
 };
 
-// Keeps what the installation is about to replace; the installation calls it before the
-// driver copy. TMOUSE.SAV is written as the work file SYSTEM\TMSAV.TVB and renamed into
-// place only when complete. An existing TMOUSE.SAV is left as it is, so that a later
-// installation keeps the values of the first. Nothing is saved (TRUE) where there is
-// nothing worth keeping: the [boot] line already names the driver (an installation that
-// did not save), or SYSTEM.INI lacks one of the two lines (the boot step will refuse).
-// FALSE when a Windows file cannot be read, a mouse.drv= line does not fit SavedLineSize,
-// or TMOUSE.SAV could not be written whole; then no TMOUSE.SAV of this call stands.
-bool SaveReplacedValues(const char* windowsDir);
+// A line in TMOUSE.SAV is known by where its value begins; ReadSavedLine reads it.
+struct SavedEntry {
+  BootEntryKind kind;
+  SectionPlace place;
+  uint32_t at;
+};
 
-// Whether the last SaveReplacedValues wrote TMOUSE.SAV itself (none stood before).
+struct DroppedLine {
+  uint16_t after;   // lines of the section before it
+  uint32_t at;
+  uint32_t length;  // its characters and their check value, to find it again
+  uint32_t check;
+};
+
+struct DriverIdentity {
+  uint32_t size;
+  uint32_t check;
+};
+
+struct SavedValues {
+  uint8_t entryCount;
+  SavedEntry entries[SavedEntryLimit];
+  uint8_t droppedCount;
+  DroppedLine dropped[DroppedLineLimit];
+  OldDriver oldDriver;
+  uint8_t identityCount;
+  DriverIdentity identities[DriverIdentityLimit];
+  uint16_t systemEmptyEnd;
+};
+
+enum SavedValuesState : uint8_t {
+  SavedValuesMissing,     // no TMOUSE.SAV
+  SavedValuesBelieved,    // read whole, in this form, its check value right
+  SavedValuesRefused,     // there, but not to be believed: another form (an older version's),
+                          // damaged, or changed since it was written
+  SavedValuesUnreadable,  // there, but DOS refused to read it
+};
+
+// Reads and checks TMOUSE.SAV; values are filled only for SavedValuesBelieved.
+SavedValuesState ReadSavedValues(const char* windowsDir, SavedValues& values);
+
+// TMOUSE.SAV opened for reading its lines; FALSE when it cannot be opened.
+bool OpenSavedValues(const char* windowsDir, FileHandle& file);
+// The saved line that begins at at into line (capacity places), as ReadLine gives a line
+// and answering as it does; KeepLine then copies it whole from file.
+bool ReadSavedLine(FileHandle& file, uint32_t at, char* line, uint16_t capacity);
+
+// The first [pointing.device] section of SETUP.INF held against the dropped lines of values.
+struct PointingDeviceScan {
+  bool sectionFound;
+  bool entryStands;  // the installation's entry stands in it as the pass writes it
+  // A line like the dropped line stands in it, the first such entry not counted: where the
+  // section held that very entry before, it goes back to its own place.
+  bool standing[DroppedLineLimit];
+};
+// FALSE when SETUP.INF cannot be read whole.
+bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
+                        PointingDeviceScan& scan);
+
+// The section header line names, as places write it, into header; FALSE when line is no
+// header (its first character after the blanks is not "[").
+bool SectionHeaderOf(const char* line, char header[SectionHeaderSize]);
+
+enum SaveResult : uint8_t {
+  ValuesSaved,         // TMOUSE.SAV holds what this installation replaces
+  ValuesLeft,          // a TMOUSE.SAV stands that is not believed: left as it is, unused
+  ValuesNotKeepable,   // a line to keep holds a NUL, or there are more than the limit
+  ValuesNotSaved,      // a file could not be read, or TMOUSE.SAV not written whole
+};
+
+// Keeps what the installation is about to replace, before its first change: the mouse.drv=
+// lines the boot pass will replace, the lines the SETUP.INF pass will drop, what the driver
+// copy will do with a driver it finds, the driver it copies. Where the installation's own
+// line of an earlier installation stands (its entry in place, TMOUSE.DRV its copy), the
+// value that earlier installation kept is kept again: the values are those of the state
+// before the first of the installations that followed one another. TMOUSE.SAV is written as
+// its work file and then takes its place; a first one takes its name by DOS's rename alone,
+// which never replaces a file, so that a look that missed one cannot lose it. Anything but
+// ValuesSaved leaves TMOUSE.SAV as it was.
+SaveResult SaveReplacedValues(const char* windowsDir);
+// Whether the last SaveReplacedValues wrote the first TMOUSE.SAV (none stood before).
 bool ReplacedValuesSavedNow();
 
-// TRUE when TMOUSE.SAV stands: an earlier installation kept its values.
-bool SavedValuesKept(const char* windowsDir);
-
-// After a driver copy that failed, takes back the TMOUSE.SAV this installation wrote, so
-// that a failed installation leaves the directory as it found it, but only when the driver
-// files stand as they did before the copy: no TMOUSE.DRV where there was none, no
-// tmouse.old where the copy was to make one. TRUE when no TMOUSE.SAV stands.
-bool ForgetSavedValuesOfFailedCopy(const char* windowsDir);
-
-// The driver copy kept the driver it found as tmouse.old: TMOUSE.SAV must say so, whatever
-// the look before the copy saw. Rewrites it when it says that no older driver stood. TRUE
-// when TMOUSE.SAV says so now, or when none stands (nothing was saved).
+// The copy kept the driver it found as tmouse.old while TMOUSE.SAV says none stood: it is
+// rewritten to say so, unless tmouse.old is one of this program's own drivers (a copy of an
+// earlier installation). TRUE when it says what stands, or when no TMOUSE.SAV is believed.
 bool NoteDriverBackupMade(const char* windowsDir);
 
-enum DriverStepResult : uint8_t {
-  DriverCopied,       // the values kept (where there were any to keep), the driver copied
-  DriverNotCopied,    // no driver to copy, the values could not be kept, or the copy failed
-  DriverValuesStale,  // copied, but TMOUSE.SAV could not be told of the driver it kept
-};
-
-// The installation's first step, in one call: with a driver beside the program, keeps what
-// the installation replaces (SaveReplacedValues), copies the driver (CopyDriver), and
-// makes the values this call saved say what the copy did with an older driver. When the
-// copy fails, the values this call saved go again if the driver files stand as before.
-DriverStepResult CopyDriverKeepingValues(const char* windowsDir);
-
-// Fills values from TMOUSE.SAV. FALSE when it is not there, cannot be read, or lacks a key.
-bool ReadSavedValues(const char* windowsDir, SavedValues& values);
+// The size and check value of a file's bytes; FALSE when it cannot be read.
+bool FileIdentity(const char* path, DriverIdentity& identity);
+// TRUE when the file (relative to the Windows directory) is a driver that values say this
+// program installed.
+bool IsInstalledDriver(const char* windowsDir, const char* name, const SavedValues& values);
 
 // Deletes TMOUSE.SAV; TRUE when it is gone.
 bool DeleteSavedValues(const char* windowsDir);
-
-// TRUE when line is a mouse.drv= entry whose value names TMOUSE.DRV, with or without a
-// path, in any case.
-bool NamesDriverFile(const char* line);

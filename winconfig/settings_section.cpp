@@ -11,7 +11,7 @@
 uint8_t DetectedMouseKind = 2;
 uint8_t MouseParameterTable[16];
 
-constexpr uint16_t CreateLineSize = 132;
+// ReadSettings looks for a value's digit in this much of each of its lines.
 constexpr uint16_t ReadLineSize = 166;
 constexpr uint16_t SettingsPathSize = WindowsDirLimit + 11 + 1;
 
@@ -108,6 +108,17 @@ static char OrientationDigit(Orientation orientation) {
   }
 }
 
+bool InSettingsSection(SettingsSectionFinder& finder, const char* line) {
+  const uint16_t i = SkipBlanks(line);
+  const bool isHeader = StartsWithKey(line, i, SectionKey);
+  if (finder.inSection) {
+    finder.inSection = line[i] != '[' || isHeader;
+  } else {
+    finder.inSection = isHeader;
+  }
+  return finder.inSection;
+}
+
 bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
   FileHandle input;
   FileHandle work;
@@ -115,22 +126,12 @@ bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
     return false;
   }
 
-  bool inSection = false;
+  SettingsSectionFinder finder;
   bool lastWasEmpty = false;
-  char line[CreateLineSize];
+  char line[SystemIniFiles.lineSize];
   do {
-    bool fitted = ReadLine(input, line, CreateLineSize);
-    uint16_t i = SkipBlanks(line);
-    bool isHeader = StartsWithKey(line, i, SectionKey);
-    if (inSection) {
-      // Another section ends it; a second header of the settings section keeps it open.
-      if (line[i] == '[' && !isHeader) {
-        inSection = false;
-      }
-    } else if (isHeader) {
-      inSection = true;
-    }
-    if (inSection) {
+    bool fitted = ReadLine(input, line, SystemIniFiles.lineSize);
+    if (InSettingsSection(finder, line)) {
       DropLine(input, fitted);
     } else if (line[0] == EOL) {
       if (!lastWasEmpty) {
@@ -220,10 +221,11 @@ void ReadSettings(const char* windowsDir, MouseSettings& settings) {
     return;
   }
   char line[ReadLineSize];
+  SettingsSectionFinder finder;
   bool found = false;
   do {
     DropLine(file, ReadLine(file, line, ReadLineSize));
-    found = StartsWithKey(line, SkipBlanks(line), SectionKey);
+    found = InSettingsSection(finder, line);
   } while (!found && !file.endOfFile);
 
   if (found) {

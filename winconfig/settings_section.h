@@ -17,6 +17,17 @@ void StartMouseDetection();
 // Orientation North, 3 buttons, the type that fits DetectedMouseKind and the port.
 void SetDefaultSettings(MouseSettings& settings);
 
+// Which lines of SYSTEM.INI belong to a settings section: from a "[Tarvmouse]" header (behind
+// any blanks, in any case) to the next header of another section; a second settings header
+// keeps the section open. The section pass, ReadSettings and the removal take the section
+// so, each through this finder.
+struct SettingsSectionFinder {
+  bool inSection = false;
+};
+// Takes the lines in order, from the file's first; TRUE for a line of a settings section,
+// its header included.
+bool InSettingsSection(SettingsSectionFinder& finder, const char* line);
+
 // Writes SYSTEM.TVB in one pass: SYSTEM.INI without any settings section, runs of empty
 // lines folded, then one empty line, the "[Tarvmouse]" header and the four value lines of
 // settings (TYPE, PORT, BUTTONS, ORIENTATION) at the end of its text, so that the section

@@ -7,8 +7,6 @@
 #include "winconfig/line_layer.h"
 #include "winconfig/text.h"
 
-constexpr uint16_t SetupLineSize = 401;
-
 // Columns 1-84 of the driver's entry, then its line end.
 constexpr char PointingDeviceEntry[] =
     "tmouse   = tmouse.drv,  \"Tarvicor +\","
@@ -18,6 +16,46 @@ static_assert(sizeof(PointingDeviceEntry) == 84 + 2, "the entry is 84 characters
 
 enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
 
+PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const char* line,
+                                          bool last) {
+  const uint16_t i = SkipBlanks(line);
+  switch (finder.state) {
+    case SeekSection:
+      if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
+        finder.state = InSection;
+        return PointingDeviceHeader;
+      }
+      return OutsidePointingDevice;
+    case InSection:
+      if (line[i] == '[') {
+        finder.state = CopyRest;
+        return OutsidePointingDevice;
+      }
+      if (last) {
+        finder.state = CopyRest;
+      }
+      return StartsWithKey(line, i, "TMOUSE") ? PointingDeviceDriverEntry : InPointingDevice;
+    default:
+      return OutsidePointingDevice;
+  }
+}
+
+bool PointingDeviceSectionClosed(const PointingDeviceFinder& finder) {
+  return finder.state == CopyRest;
+}
+
+const char* WrittenPointingDeviceEntry() { return PointingDeviceEntry; }
+
+bool IsWrittenPointingDeviceEntry(const char* line, bool fitted) {
+  uint16_t i = 0;
+  for (; PointingDeviceEntry[i] != EOL; ++i) {
+    if (line[i] != PointingDeviceEntry[i]) {
+      return false;
+    }
+  }
+  return fitted && line[i] == EOL;
+}
+
 bool UpdateSetupInf(const char* windowsDir) {
   FileHandle input;
   FileHandle work;
@@ -25,36 +63,26 @@ bool UpdateSetupInf(const char* windowsDir) {
     return false;
   }
 
-  SetupState state = SeekSection;
-  char line[SetupLineSize];
+  PointingDeviceFinder finder;
+  char line[SetupInfFiles.lineSize];
   do {
-    bool fitted = ReadLine(input, line, SetupLineSize);
-    uint16_t i = SkipBlanks(line);
-    switch (state) {
-      case SeekSection:
+    const bool fitted = ReadLine(input, line, SetupInfFiles.lineSize);
+    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+      case PointingDeviceHeader:
         KeepLine(input, work, line, fitted);
-        if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
-          WriteLine(work, PointingDeviceEntry);
-          state = InSection;
-        }
+        WriteLine(work, PointingDeviceEntry);
         break;
-      case InSection:
-        if (StartsWithKey(line, i, "TMOUSE")) {
-          DropLine(input, fitted);
-        } else {
-          KeepLine(input, work, line, fitted);
-        }
-        if (line[i] == '[' || input.endOfFile) {
-          state = CopyRest;
-        }
+      case PointingDeviceDriverEntry:
+        DropLine(input, fitted);
         break;
-      case CopyRest:
+      case OutsidePointingDevice:
+      case InPointingDevice:
         KeepLine(input, work, line, fitted);
         break;
     }
   } while (!input.endOfFile);
   const bool complete = CloseEditPass(input, work);
-  if (state != CopyRest || !complete) {
+  if (!PointingDeviceSectionClosed(finder) || !complete) {
     DiscardWorkFile(windowsDir, SetupInfFiles);
     return false;
   }

@@ -399,10 +399,10 @@ bool CheckInstallerScreens(const std::vector<Screen>& screens, Messages& message
   const size_t before = messages.size();
   std::map<int, const Screen*> byNumber;
   for (const Screen& screen : screens) byNumber[screen.number] = &screen;
-  for (int number = 1; number <= 24; ++number) {
+  for (int number = 1; number <= 25; ++number) {
     if (!byNumber.count(number)) {
       messages.push_back("screenc: screen " + std::to_string(number) +
-                         " is missing; the installer shows screens 1 to 24");
+                         " is missing; the installer shows screens 1 to 25");
       continue;
     }
     const Screen& screen = *byNumber[number];

@@ -231,7 +231,7 @@ TEST(ScreencInstallerChecks, ShippedScreensPass) {
   std::vector<uint8_t> file;
   Messages messages;
   EXPECT_TRUE(CompileSources(ShippedSources(), true, file, messages)) << Joined(messages);
-  EXPECT_EQ(file[2], 24);
+  EXPECT_EQ(file[2], 25);
 }
 
 TEST(ScreencInstallerChecks, RefuseWhatTheInstallerCannotUse) {
@@ -249,7 +249,7 @@ TEST(ScreencInstallerChecks, RefuseWhatTheInstallerCannotUse) {
        "screen 12 needs exactly 6 items, not 5"},
       {"removal asked with one item", [](auto& s) { Numbered(s, 21).items.pop_back(); },
        "screen 21 needs exactly 2 items, not 1"},
-      {"removal result missing", [](auto& s) { s.pop_back(); }, "screen 24 is missing"},
+      {"removal result missing", [](auto& s) { s.pop_back(); }, "screen 25 is missing"},
       {"screen 7 missing", [](auto& s) { s.erase(s.begin() + 6); }, "screen 7 is missing"},
       {"orientation order", [](auto& s) { auto& i = Numbered(s, 14).items; std::swap(i[2], i[3]); },
        "row 13, column 6: item 3 must be East"},

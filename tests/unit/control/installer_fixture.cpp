@@ -125,7 +125,7 @@ void InstallerTest::SetUp() {
     if (OpenFile(file, "A:\\TARVSET.SCR", false) != FileDone) return;
     LoadScreens(file);
     CloseFile(file);
-    for (uint16_t n = 1; n <= 24; ++n) {
+    for (uint16_t n = 1; n <= 25; ++n) {
       if (ScreenText(n) == nullptr) continue;
       const ScreenRecord& record = ScreenRecordOf(n);
       for (uint16_t k = 0; k < record.itemCount; ++k) {
@@ -143,7 +143,7 @@ void InstallerTest::SetUp() {
     }
     FreeScreens();
   });
-  ASSERT_EQ(items.size(), 24u) << "the built screen file defines the installer's 24 screens";
+  ASSERT_EQ(items.size(), 25u) << "the built screen file defines the installer's 25 screens";
 }
 
 void InstallerTest::Choose(uint16_t screen, uint16_t item) {

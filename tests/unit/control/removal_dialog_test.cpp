@@ -133,10 +133,10 @@ TEST_F(RemovalDialog, FailuresShowTheirScreen) {
          chmod((t.windows / "SYSTEM.INI").c_str(), 0444);
        },
        24},
-      {"SETUP.TVB cannot be made",
+      {"SYSTEM.TVB cannot be made",
        [](RemovalDialog& t) {
          t.Write(t.windows / "SYSTEM" / "TMOUSE.SAV", t.Read(TARVSET_SOURCE_DIR "/tests/golden/e2e/tmouse.sav"));
-         fs::create_directory(t.windows / "SYSTEM" / "SETUP.TVB");
+         fs::create_directory(t.windows / "SYSTEM.TVB");
        },
        24},
   };

@@ -1,5 +1,7 @@
-// The values the installation keeps and the removal that puts them back, on real files:
-// install then remove gives the Windows files of before.
+// The removal on real files: install then remove gives back the lines of before, whatever
+// the user changed in between; the installation's own lines go back only where they still
+// stand; a driver this program did not install is never touched; and a removal that would
+// leave [boot] naming a driver that is not there changes nothing.
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/driver_step.h"
 #include "platform/testing/test_platform.h"
 #include "winconfig/boot_entries.h"
 #include "winconfig/driver_copy.h"
@@ -15,6 +18,7 @@
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 #include "winfiles_fixture.h"
+#include "removal_support.h"
 
 namespace {
 
@@ -22,140 +26,84 @@ namespace fs = std::filesystem;
 
 constexpr const char* Dir = "C:\\WINDOWS";
 const std::string Golden = TARVSET_SOURCE_DIR "/tests/golden/";
-
-std::string ReadHost(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
-    fclose(file);
-  }
-  return bytes;
-}
-
-std::string Crlf(const std::string& text) {
-  std::string bytes;
-  for (char ch : text) {
-    if (ch == '\n') bytes += '\r';
-    bytes += ch;
-  }
-  return bytes;
-}
-
-// text with its first from replaced by to.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
-// The lines as the edits read them, without the two things a round trip may change: the
-// final 1Ah, and the line end of the last line.
-std::vector<std::string> Lines(std::string bytes) {
-  if (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
-  if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) {
-    bytes.resize(bytes.size() - 2);
-  } else if (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n')) {
-    bytes.pop_back();
-  }
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += bytes[i];
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
+const std::string Entry = "tmouse   = tmouse.drv,  \"Tarvicor +\",                                   x:*vmd,mouse";
 
 class Removal : public WinFilesTest {
- protected:
+ public:
   void SetUp() override {
     WinFilesTest::SetUp();
-    fs::copy(TARVSET_SOURCE_DIR "/sample/WINDOWS", Host("WINDOWS"), fs::copy_options::recursive);
+    SetUpSample();
     const std::string diskette = MapExtraDrive('A');
     fs::copy(TARVSET_SOURCE_DIR "/driver/TMOUSE.DRV", diskette + "/TMOUSE.DRV");
     TestSetProgramPath("A:\\TARVSET.EXE");
   }
 
-  // The settings section as the installation and every later start make it.
-  static bool AddSettingsSection() {
-    const MouseSettings settings = {SerialCom2, West, 2};
-    return WriteSettings(Dir, settings);
+  // C:\WINDOWS a fresh copy of the sample.
+  void SetUpSample() {
+    fs::remove_all(Host("WINDOWS"));
+    fs::copy(TARVSET_SOURCE_DIR "/sample/WINDOWS", Host("WINDOWS"), fs::copy_options::recursive);
   }
 
-  // The installation's file steps in the installer's order.
-  static bool Install() {
-    return SaveReplacedValues(Dir) && CopyDriver(Dir) && UpdateSetupInf(Dir) &&
-           UpdateBootEntries(Dir) && CommitWorkFiles(Dir, true) && AddSettingsSection();
-  }
+  // The installation's steps in the installer's order, its driver step included.
+  static bool Install() { return InstallSteps(Dir); }
+  // The removal as the control runs it: TMOUSE.SAV goes once the removal is done.
+  static RemovalOutcome Remove() { return RemoveAsTheControlDoes(Dir); }
 
   std::string SystemIni() const { return Read("WINDOWS/SYSTEM.INI"); }
   std::string SetupInf() const { return Read("WINDOWS/SYSTEM/SETUP.INF"); }
   std::string Saved() const { return Read("WINDOWS/SYSTEM/TMOUSE.SAV"); }
+  std::string Driver() const { return ReadHost(TARVSET_SOURCE_DIR "/driver/TMOUSE.DRV"); }
 
   void ExpectNoWorkFiles() const {
-    EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
-    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
-    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
+    for (const char* work : {"WINDOWS/SYSTEM.TVB", "WINDOWS/SYSTEM/SETUP.TVB",
+                             "WINDOWS/SYSTEM/TMOUSE.TVB", "WINDOWS/SYSTEM/TMSAV.TVB"}) {
+      EXPECT_FALSE(Exists(work)) << work;
+    }
   }
 
-  // What the Windows folder holds, every file's bytes by name.
-  std::map<std::string, std::string> Tree() const {
-    std::map<std::string, std::string> files;
-    for (auto& entry : fs::recursive_directory_iterator(Host("WINDOWS"))) {
-      if (entry.is_regular_file()) {
-        files[fs::relative(entry.path(), Host("WINDOWS")).string()] = ReadHost(entry.path());
-      }
-    }
-    return files;
-  }
+  std::map<std::string, std::string> Tree() const { return TreeOf(Host("WINDOWS")); }
+
+  using WinFilesTest::Host;
+  using WinFilesTest::Write;
 };
 
 TEST_F(Removal, TheSampleComesBackWithAnEndMarkOnly) {
-  const std::string systemBefore = SystemIni();
-  const std::string setupBefore = SetupInf();
+  const auto before = Tree();
   ASSERT_TRUE(Install());
   EXPECT_EQ(Saved(), ReadHost(Golden + "e2e/tmouse.sav"));
-  EXPECT_NE(SystemIni(), systemBefore);
+  EXPECT_TRUE(WindowsStarts(Dir));
 
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-  // Both samples end with a line end: only the 1Ah is new.
-  EXPECT_EQ(SystemIni(), systemBefore + "\x1a");
-  EXPECT_EQ(SetupInf(), setupBefore + "\x1a");
-  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
-  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
-  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
+  EXPECT_EQ(Remove(), RemovalOutcome::Removed);
+  auto expected = before;
+  expected["SYSTEM.INI"] += "\x1a";
+  expected["SYSTEM/SETUP.INF"] += "\x1a";
+  EXPECT_EQ(TreeDifference(Tree(), expected), "");
   ExpectNoWorkFiles();
 
   // Nothing is left to remove, and nothing changes.
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
-  EXPECT_EQ(SystemIni(), systemBefore + "\x1a");
+  EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+  EXPECT_EQ(TreeDifference(Tree(), expected), "");
 }
 
-// Every golden input of the edits that an installation completes on, as SYSTEM.INI or
-// SETUP.INF beside the sample's other file. Where the input holds no trace of the driver
-// the lines come back; where it does, what the installation replaced for good is in a
-// golden file of its own: an older entry of the driver stays as the new one, at the head
-// of its section; a settings section that stood before, and every run of empty lines the
-// section pass folds, stay as the installation left them.
+// Every golden input of the edits, as SYSTEM.INI or SETUP.INF beside the sample's other
+// file, with the driver its [boot] names. The lines come back, older entries of the driver
+// in SETUP.INF among them; what does not is what the README names: runs of empty lines the
+// settings pass folds, and a settings section that stood before. One names a driver no DOS
+// file can be (85 characters): Windows did not start before, and the removal, which would
+// make it so again, is refused.
 TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
   const struct {
     const char* input;
     bool isSetupInf;
     bool linesComeBack;
+    bool refused = false;
   } cases[] = {
       {"boot_entries/case_and_blanks.ini", false, true},
       {"boot_entries/description_first.ini", false, true},
       {"boot_entries/later_entries_kept.ini", false, true},
-      {"boot_entries/long_lines.ini", false, true},
+      {"boot_entries/long_lines.ini", false, true, true},
       {"boot_entries/standard.ini", false, true},
+      {"boot_entries/headers_behind_blanks.ini", false, true},
       {"settings_section/last_line_unended.ini", false, true},
       {"settings_section/empty_runs.ini", false, false},
       {"settings_section/followed_by_section.ini", false, false},
@@ -165,14 +113,15 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
       {"settings_section/tab_header.ini", false, true},
       {"settings_section/twice.ini", false, false},
       {"settings_section/written_before.ini", false, false},
-      {"setup_inf/mixed_line_ends.inf", true, false},
-      {"setup_inf/header_lower_indented.inf", true, false},
-      {"setup_inf/long_header.inf", true, false},
-      {"setup_inf/long_lines.inf", true, false},
-      {"setup_inf/older_entry.inf", true, false},
+      {"setup_inf/mixed_line_ends.inf", true, true},
+      {"setup_inf/header_lower_indented.inf", true, true},
+      {"setup_inf/header_behind_blanks.inf", true, true},
+      {"setup_inf/long_header.inf", true, true},
+      {"setup_inf/long_lines.inf", true, true},
+      {"setup_inf/older_entry.inf", true, true},
       {"setup_inf/second_header.inf", true, true},
-      {"setup_inf/section_last.inf", true, false},
-      {"setup_inf/section_last_entry_unended.inf", true, false},
+      {"setup_inf/section_last.inf", true, true},
+      {"setup_inf/section_last_entry_unended.inf", true, true},
   };
   const std::string sampleSystem = SystemIni();
   const std::string sampleSetup = SetupInf();
@@ -186,8 +135,20 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
     Write("WINDOWS/SYSTEM.INI", c.isSetupInf ? sampleSystem : input);
     Write("WINDOWS/SYSTEM/SETUP.INF", c.isSetupInf ? input : sampleSetup);
     fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    // The driver the input names is there, as in a Windows that starts.
+    StartDriverFinder named;
+    ASSERT_TRUE(FindStartDriver(Dir, named));
+    std::string name = named.name;
+    for (char& ch : name) ch = static_cast<char>(toupper(ch));
+    if (named.found && !name.empty() && !Exists("WINDOWS/SYSTEM/" + name)) Write("WINDOWS/SYSTEM/" + name, "a driver");
     ASSERT_TRUE(Install());
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    if (c.refused) {
+      const auto installed = Tree();
+      EXPECT_EQ(Remove(), RemovalOutcome::WouldBreakStart);
+      EXPECT_EQ(TreeDifference(Tree(), installed), "");
+      continue;
+    }
+    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
     ExpectNoWorkFiles();
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
     const std::string edited = c.isSetupInf ? SetupInf() : SystemIni();
@@ -202,205 +163,297 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
   }
 }
 
-TEST_F(Removal, LinesAddedAfterTheInstallationStay) {
-  const std::string before = SystemIni();
-  ASSERT_TRUE(Install());
-  // A line in a section of Windows', and a section of the user's behind the settings.
-  std::string ini = SystemIni();
-  const size_t enh = ini.find("[386Enh]\r\n") + 10;
-  ini.insert(enh, "device=*added\r\n");
-  ini.insert(ini.size() - 1, "[User]\r\nkey=1\r\n");
-  Write("WINDOWS/SYSTEM.INI", ini);
-
-  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-  std::string expected = before;
-  expected.insert(before.find("[386Enh]\r\n") + 10, "device=*added\r\n");
-  // The user's section followed the empty line the installation put before the settings.
-  expected += "\r\n[User]\r\nkey=1\r\n\x1a";
-  EXPECT_EQ(SystemIni(), expected);
-}
-
-TEST_F(Removal, AfterASecondInstallationTheStateBeforeTheFirst) {
+// What the user did between the installation and the removal stays as the user left it;
+// each line the installation wrote goes back where it still stands, in its own section.
+TEST_F(Removal, TheUsersLinesStayAndTheInstallationsGoBack) {
   const struct {
     const char* what;
-    const char* drv;  // the SYSTEM folder's TMOUSE.DRV and TMOUSE.OLD before, "" for none
-    const char* old;
+    std::string system;                      // SYSTEM.INI before the installation
+    std::function<std::string(std::string)> edit;  // what the user does to the installed one
+    std::string expected;                    // SYSTEM.INI after the removal, before its 1Ah
   } cases[] = {
-      {"no driver before", "", ""},
-      {"an older driver before", "older driver", ""},
-      {"an older driver and its backup before", "older driver", "oldest driver"},
-      {"a backup alone before", "", "oldest driver"},
+      {"two [boot] sections, each with a mouse.drv= line",
+       "[boot]\nmouse.drv=mouse.drv\n[boot]\nmouse.drv=second.drv\n[boot.description]\nmouse.drv=Serial\n",
+       [](std::string s) { return s; },
+       "[boot]\nmouse.drv=mouse.drv\n[boot]\nmouse.drv=second.drv\n[boot.description]\nmouse.drv=Serial\n"},
+      {"a line put at the top of [boot]", SampleLike(),
+       [](std::string s) { return Replaced(s, "[boot]\r\n", "[boot]\r\nmouse.drv=other.drv\r\n"); },
+       Replaced(SampleLike(), "[boot]\n", "[boot]\nmouse.drv=other.drv\n")},
+      {"the installation's lines changed by Windows Setup", SampleLike(),
+       [](std::string s) {
+         return Replaced(Replaced(s, "mouse.drv=tmouse.drv", "mouse.drv=other.drv"),
+                         "mouse.drv=Tarvicor +", "mouse.drv=Other mouse");
+       },
+       Replaced(Replaced(SampleLike(), "mouse.drv=mouse.drv", "mouse.drv=other.drv"),
+                "mouse.drv=Serial", "mouse.drv=Other mouse")},
+      {"a section added in front of [boot] and lines added in it", SampleLike(),
+       [](std::string s) {
+         return Replaced(Replaced(s, "[boot]\r\n", "[added]\r\nmouse.drv=tmouse.drv\r\n[boot]\r\nkey=1\r\n"),
+                         "[386Enh]\r\n", "[386Enh]\r\ndevice=*added\r\n");
+       },
+       Replaced(Replaced(SampleLike(), "[boot]\n", "[added]\nmouse.drv=tmouse.drv\n[boot]\nkey=1\n"),
+                "[386Enh]\n", "[386Enh]\ndevice=*added\n")},
+      {"a section added behind the settings", SampleLike(),
+       [](std::string s) { return s.insert(s.size() - 1, "[User]\r\nkey=1\r\n"); },
+       SampleLike() + "\n[User]\nkey=1\n"},
+      {"the settings section taken out by hand", SampleLike(),
+       [](std::string s) { return s.substr(0, s.find("\r\n[Tarvmouse]")) + "\x1a"; },
+       SampleLike()},
   };
-  const std::string systemBefore = SystemIni();
-  const std::string setupBefore = SetupInf();
+  Write("WINDOWS/SYSTEM/OTHER.DRV", "another mouse driver");
+  Write("WINDOWS/SYSTEM/SECOND.DRV", "a second mouse driver");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Write("WINDOWS/SYSTEM.INI", systemBefore);
-    Write("WINDOWS/SYSTEM/SETUP.INF", setupBefore);
+    Write("WINDOWS/SYSTEM.INI", Crlf(c.system));
     fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
-    fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.OLD"));
+    ASSERT_TRUE(Install());
+    Write("WINDOWS/SYSTEM.INI", c.edit(SystemIni()));
+    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    EXPECT_EQ(SystemIni(), Crlf(c.expected) + "\x1a");
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    EXPECT_TRUE(WindowsStarts(Dir));
+  }
+}
+
+// Entries of [pointing.device] whose key begins like the driver's are dropped by the
+// installation and come back where they stood; the installation's entry goes.
+TEST_F(Removal, EntriesTheInstallationDroppedComeBack) {
+  const struct {
+    const char* what;
+    std::string section;   // the lines of [pointing.device] before the installation
+    std::function<std::string(std::string)> edit;
+    std::string expected;  // the lines after the removal
+  } cases[] = {
+      {"a neighbour and an older entry",
+       "ps2 = mouse.drv, \"PS/2\"\ntmouse2 = t2.drv, \"Another mouse\"\nserial = mouse.drv\n"
+       "tmouse = old.drv\n",
+       [](std::string s) { return s; },
+       "ps2 = mouse.drv, \"PS/2\"\ntmouse2 = t2.drv, \"Another mouse\"\nserial = mouse.drv\n"
+       "tmouse = old.drv\n"},
+      {"the installation's own entry there before", "ps2 = mouse.drv\n" + Entry + "\n",
+       [](std::string s) { return s; }, "ps2 = mouse.drv\n" + Entry + "\n"},
+      {"a line added at the top, one dropped line put back by hand",
+       "ps2 = mouse.drv\ntmouse2 = t2.drv\n",
+       [](std::string s) {
+         return Replaced(s, "[pointing.device]\r\n", "[pointing.device]\r\nadded = a.drv\r\ntmouse2 = t2.drv\r\n");
+       },
+       "added = a.drv\ntmouse2 = t2.drv\nps2 = mouse.drv\n"},
+      {"the entry changed by the user", "ps2 = mouse.drv\n",
+       [](std::string s) { return Replaced(s, "\"Tarvicor +\"", "\"My mouse\""); },
+       Replaced(Entry, "\"Tarvicor +\"", "\"My mouse\"") + "\nps2 = mouse.drv\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string setup = Crlf("[setup]\nhelp=x\n[pointing.device]\n" + c.section + "[next]\ntmouse = elsewhere\n");
+    Write("WINDOWS/SYSTEM/SETUP.INF", setup);
+    fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    ASSERT_TRUE(Install());
+    EXPECT_NE(SetupInf().find("[pointing.device]\r\n" + Entry + "\r\n"), std::string::npos);
+    Write("WINDOWS/SYSTEM/SETUP.INF", c.edit(SetupInf()));
+    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    EXPECT_EQ(SetupInf(),
+              Crlf("[setup]\nhelp=x\n[pointing.device]\n" + c.expected + "[next]\ntmouse = elsewhere\n") + "\x1a");
+  }
+}
+
+// A SETUP.INF without the section (emptied, or the section taken out) has nothing of the
+// installation's: it stays as it is, and the removal finishes.
+TEST_F(Removal, ASetupInfWithoutTheSectionStaysAsItIs) {
+  const std::string sample = SetupInf();
+  for (const std::string& setup : {std::string(""), Crlf("[setup]\nhelp=x\n")}) {
+    SCOPED_TRACE(setup);
+    Write("WINDOWS/SYSTEM/SETUP.INF", sample);
+    ASSERT_TRUE(Install());
+    Write("WINDOWS/SYSTEM/SETUP.INF", setup);
+    EXPECT_EQ(Remove(), RemovalOutcome::Removed);
+    EXPECT_EQ(SetupInf(), setup);
+    ExpectNoWorkFiles();
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
+    EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+  }
+}
+
+// The lines of before come back whole: any length, every leading blank. A line that
+// cannot be kept exactly (a NUL in it) stops the installation before any change.
+TEST_F(Removal, LongLinesGoBackWhole) {
+  const std::string longBoot = std::string(300, ' ') + "mouse.drv = mouse.drv" + std::string(150, ' ');
+  const std::string longDescription = "  mouse.drv=" + std::string(2000, 'd');
+  const std::string system = Crlf("[boot]\n" + longBoot + "\n[boot.description]\n" + longDescription + "\n");
+  const std::string longEntry = std::string(200, ' ') + "tmouse = " + std::string(900, 'e');
+  const std::string setup = Crlf("[pointing.device]\n" + longEntry + "\nps2 = mouse.drv\n");
+  Write("WINDOWS/SYSTEM.INI", system);
+  Write("WINDOWS/SYSTEM/SETUP.INF", setup);
+  ASSERT_TRUE(Install());
+  EXPECT_NE(SystemIni().find("[boot]\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
+  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  EXPECT_EQ(SystemIni(), system + "\x1a");
+  EXPECT_EQ(SetupInf(), setup + "\x1a");
+
+  Write("WINDOWS/SYSTEM.INI", Replaced(system, "mouse.drv = mouse.drv", std::string("mouse.drv = m\0use.drv", 21)));
+  const auto withNul = Tree();
+  EXPECT_EQ(CopyDriverKeepingValues(Dir), DriverLinesNotKept);
+  EXPECT_EQ(TreeDifference(Tree(), withNul), "");
+}
+
+// TMOUSE.DRV is deleted only where it is a driver this program installed; an older driver
+// kept as tmouse.old comes back, also where SYSTEM.INI names TMOUSE.DRV itself.
+TEST_F(Removal, TheDriverFilesOfBefore) {
+  const struct {
+    const char* what;
+    const char* drv;  // SYSTEM's TMOUSE.DRV and TMOUSE.OLD before, "" for none
+    const char* old;
+    bool namesDriver;  // [boot] names tmouse.drv before: a driver installed by hand
+  } cases[] = {
+      {"no driver before", "", "", false},
+      {"an older driver before", "older driver", "", false},
+      {"an older driver and its backup before", "older driver", "oldest driver", false},
+      {"a backup alone before", "", "oldest driver", false},
+      {"a driver installed by hand", "older driver", "", true},
+      {"a driver installed by hand, with a backup", "older driver", "oldest driver", true},
+  };
+  const std::string system = SystemIni();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpSample();
+    Write("WINDOWS/SYSTEM.INI",
+          c.namesDriver ? Replaced(system, "mouse.drv=mouse.drv", "mouse.drv=tmouse.drv") : system);
     if (*c.drv) Write("WINDOWS/SYSTEM/TMOUSE.DRV", c.drv);
     if (*c.old) Write("WINDOWS/SYSTEM/TMOUSE.OLD", c.old);
     const auto before = Tree();
 
     ASSERT_TRUE(Install());
-    const std::string saved = Saved();
-    ASSERT_TRUE(Install());
-    EXPECT_EQ(Saved(), saved) << "the second installation keeps the first one's values";
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-
-    auto after = Tree();
-    after["SYSTEM.INI"] = Lines(after["SYSTEM.INI"]) == Lines(before.at("SYSTEM.INI"))
-                              ? before.at("SYSTEM.INI") : after["SYSTEM.INI"];
-    after["SYSTEM/SETUP.INF"] =
-        Lines(after["SYSTEM/SETUP.INF"]) == Lines(before.at("SYSTEM/SETUP.INF"))
-            ? before.at("SYSTEM/SETUP.INF") : after["SYSTEM/SETUP.INF"];
+    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
     auto expected = before;
+    expected["SYSTEM.INI"] += "\x1a";
+    expected["SYSTEM/SETUP.INF"] += "\x1a";
     // A driver that both a backup and the copy stood beside is overwritten for good.
-    if (*c.drv && *c.old) expected.erase("SYSTEM/TMOUSE.DRV");
-    EXPECT_EQ(after, expected);
+    if (*c.drv && *c.old) {
+      if (c.namesDriver) {
+        expected["SYSTEM/TMOUSE.DRV"] = Driver();  // and SYSTEM.INI still names it
+      } else {
+        expected.erase("SYSTEM/TMOUSE.DRV");
+      }
+    }
+    EXPECT_EQ(TreeDifference(Tree(), expected), "");
   }
 }
 
-TEST_F(Removal, TheSavedLinesComeBackAsTheyWere) {
-  const struct {
-    std::string boot;
-    std::string description;
-  } cases[] = {
-      {"  MOUSE.DRV = mouse.drv  ", "Mouse.Drv=Generic, \"serial\"; comment"},
-      {"mouse.drv=", "mouse.drv="},
-      {"mouse.drv=" + std::string(246, 'x'), "mouse.drv=d"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.boot);
-    const std::string ini = Crlf("[boot]\n" + c.boot + "\nshell=progman.exe\n" +
-                                 "[boot.description]\n" + c.description + "\n");
-    Write("WINDOWS/SYSTEM.INI", ini);
-    fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
-    ASSERT_TRUE(Install());
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-    EXPECT_EQ(SystemIni(), ini + "\x1a");
-  }
-}
-
-// A driver that names itself (installed by hand or by a program that kept nothing), or a
-// SYSTEM.INI the boot step will refuse, has nothing worth keeping: no file, and the
-// installation goes on.
-TEST_F(Removal, NothingIsSavedWhereNothingIsWorthKeeping) {
-  const char* cases[] = {
-      "[boot]\nmouse.drv=tmouse.drv\n[boot.description]\nmouse.drv=Tarvicor +\n",
-      "[boot]\nmouse.drv = C:\\WINDOWS\\SYSTEM\\TMOUSE.DRV\n[boot.description]\nmouse.drv=x\n",
-      "[boot]\nmouse.drv=mouse.drv\n",
-      "[boot]\nshell=progman.exe\n[boot.description]\nmouse.drv=x\n",
-      "",
-  };
-  for (const char* ini : cases) {
-    SCOPED_TRACE(ini);
-    Write("WINDOWS/SYSTEM.INI", Crlf(ini));
-    EXPECT_TRUE(SaveReplacedValues(Dir));
-    EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
-    ExpectNoWorkFiles();
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
-    EXPECT_EQ(SystemIni(), Crlf(ini));
-  }
-}
-
-TEST(NamesDriverFile, TheValuesFileNameInAnyFormAndOnlyThat) {
-  const struct {
-    const char* line;
-    bool names;
-  } cases[] = {
-      {"mouse.drv=tmouse.drv\x1e", true},
-      {"  MOUSE.DRV = TMOUSE.DRV  \x1e", true},
-      {"mouse.drv=C:\\WINDOWS\\SYSTEM\\tmouse.drv\x1e", true},
-      {"mouse.drv=A:tmouse.drv", true},
-      {"mouse.drv=mouse.drv\x1e", false},
-      {"mouse.drv=xtmouse.drv\x1e", false},
-      {"mouse.drv=tmouse.drv2\x1e", false},
-      {"mouse.drv=tmouse.drv ; old\x1e", false},
-      {"mouse.drv=Tarvicor +\x1e", false},
-      {"mouse.drv\x1e", false},
-      {"mouse.drvs=tmouse.drv\x1e", false},
-      {"display.drv=tmouse.drv\x1e", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(NamesDriverFile(c.line), c.names) << c.line;
-}
-
-TEST_F(Removal, ALineTooLongToKeepStopsTheInstallationBeforeAnyChange) {
-  const std::string ini = Crlf("[boot]\nmouse.drv=" + std::string(247, 'x') +
-                               "\n[boot.description]\nmouse.drv=d\n");
-  Write("WINDOWS/SYSTEM.INI", ini);
-  EXPECT_FALSE(SaveReplacedValues(Dir));
-  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
-  ExpectNoWorkFiles();
-}
-
-// Saved values whose [boot] line names the driver file (the installation itself keeps
-// none such, but the file is plain text): TMOUSE.DRV stays, and so does a tmouse.old that
-// may be the one it was, whatever the saved values say became of it.
-TEST_F(Removal, AFileThatSystemIniNamesStays) {
-  const struct {
-    const char* old;
-    bool oldStays;
-  } cases[] = {{"made", true}, {"there", true}, {"none", false}};
+// Installations one after another: the values kept are those of the state before the
+// latest installation that found someone else's lines or driver files.
+TEST_F(Removal, LaterInstallationsKeepTheStateBeforeThem) {
+  Write("WINDOWS/SYSTEM/LOGI.DRV", "another mouse driver");
+  const auto before = Tree();
   ASSERT_TRUE(Install());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.old);
-    Write("WINDOWS/SYSTEM/TMOUSE.SAV",
-          Crlf(std::string("boot=mouse.drv=tmouse.drv\ndescription=mouse.drv=x\nentry=1\nold=") +
-               c.old + "\nsystemend=1\nsetupend=1\n"));
-    Write("WINDOWS/SYSTEM/TMOUSE.DRV", "the driver");
-    Write("WINDOWS/SYSTEM/TMOUSE.OLD", "a backup");
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
-    EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "the driver");
-    EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"), c.oldStays);
-    EXPECT_NE(SystemIni().find("\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
+  const std::string firstSaved = Saved();
+  ASSERT_TRUE(Install());
+  EXPECT_EQ(Saved(), firstSaved) << "over its own installation nothing new is kept";
+
+  // Windows Setup chose another driver, then the driver was installed again.
+  Write("WINDOWS/SYSTEM.INI", Replaced(Replaced(SystemIni(), "mouse.drv=tmouse.drv", "mouse.drv=logi.drv"),
+                                       "mouse.drv=Tarvicor +", "mouse.drv=Logitech"));
+  const std::string chosen = SystemIni();
+  ASSERT_TRUE(Install());
+  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  auto expected = before;
+  expected["SYSTEM.INI"] = Replaced(Replaced(before.at("SYSTEM.INI"), "mouse.drv=mouse.drv", "mouse.drv=logi.drv"),
+                                    "mouse.drv=Serial mouse, two buttons", "mouse.drv=Logitech") + "\x1a";
+  expected["SYSTEM/SETUP.INF"] += "\x1a";
+  EXPECT_EQ(TreeDifference(Tree(), expected), "") << "Windows Setup's choice comes back, and no copy of the driver stays";
+}
+
+// A failed installation leaves nothing a later removal could misread: a TMOUSE.SAV of a
+// copy that did not happen goes again, and one that stays says what became of the files.
+TEST_F(Removal, AFailedInstallationIsNeverMisread) {
+  // The boot step fails after the older driver was kept; SYSTEM.INI is mended, then the
+  // driver installed and removed: the older driver comes back.
+  const std::string system = SystemIni();
+  Write("WINDOWS/SYSTEM/TMOUSE.DRV", "older driver");
+  Write("WINDOWS/SYSTEM.INI", "[boot]\r\nshell=progman.exe\r\n");
+  EXPECT_EQ(CopyDriverKeepingValues(Dir), DriverCopied);
+  EXPECT_FALSE(UpdateBootEntries(Dir));
+  Write("WINDOWS/SYSTEM.INI", system);
+  ASSERT_TRUE(Install());
+  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "older driver");
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
+
+  // The user's TMOUSE.DRV and TMOUSE.OLD, room for TMOUSE.SAV but not for the copy, or the
+  // user's driver read-only: nothing is installed, nothing is kept, nothing removed.
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only driver" : "no room for the copy");
+    Write("WINDOWS/SYSTEM/TMOUSE.DRV", "the user's driver");
+    Write("WINDOWS/SYSTEM/TMOUSE.OLD", "the user's backup");
+    const auto before = Tree();
+    if (readOnly) {
+      SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", true);
+    } else {
+      InjectFault([](HostOperation operation, const std::string& path) {
+        return operation == HostOperation::Write && path.find("TMOUSE.TVB") != std::string::npos ? ENOSPC : 0;
+      });
+    }
+    EXPECT_EQ(CopyDriverKeepingValues(Dir), DriverNotCopied);
+    InjectFault(nullptr);
+    SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", false);
+    EXPECT_EQ(TreeDifference(Tree(), before), "");
+    EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+    EXPECT_EQ(TreeDifference(Tree(), before), "");
   }
 }
 
-// The older driver comes back by a rename of DOS's own: two paths into a deep directory
-// would not fit one command tail.
-TEST_F(Removal, AnOlderDriverComesBackIntoADeepDirectory) {
-  const std::string deep = "WINDOWS/SYSTEM/DEEPER/FOLDERS/OFWINDOW/FORTESTS/WINDOWS";
-  const std::string dir = "C:\\WINDOWS\\SYSTEM\\DEEPER\\FOLDERS\\OFWINDOW\\FORTESTS\\WINDOWS";
-  ASSERT_GT(dir.size(), 50u);
-  fs::create_directories(Host(deep));
-  fs::copy(TARVSET_SOURCE_DIR "/sample/WINDOWS", Host(deep), fs::copy_options::recursive);
-  Write(deep + "/SYSTEM/TMOUSE.DRV", "older driver");
-  const std::string system = Read(deep + "/SYSTEM.INI");
-  ASSERT_TRUE(SaveReplacedValues(dir.c_str()) && CopyDriver(dir.c_str()) &&
-              UpdateSetupInf(dir.c_str()) && UpdateBootEntries(dir.c_str()) &&
-              CommitWorkFiles(dir.c_str(), true));
-  EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.OLD"), "older driver");
-  ASSERT_EQ(RemoveDriver(dir.c_str()), RemovalOutcome::Removed);
-  EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.DRV"), "older driver");
-  EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.OLD"));
-  EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.SAV"));
-  EXPECT_EQ(Read(deep + "/SYSTEM.INI"), system + "\x1a");
-}
-
-TEST_F(Removal, ASavedFileNotWholeRemovesNothing) {
-  const std::string whole = ReadHost(Golden + "e2e/tmouse.sav");
+// Where Windows starts now, a removal whose lines would name a driver that is not there
+// changes nothing; where it does not start now, the removal is not what breaks it.
+TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
   const struct {
     const char* what;
-    std::string saved;
+    std::function<void(Removal&)> arrange;  // after the installation
+    RemovalOutcome outcome;
+    const char* refused;
   } cases[] = {
-      {"a key missing", Replaced(whole, "entry=0\r\n", "")},
-      {"an unknown old driver", Replaced(whole, "old=none", "old=gone")},
-      {"a flag that is no flag", Replaced(whole, "entry=0", "entry=yes")},
-      {"a count that is no count", Replaced(whole, "setupend=1", "setupend=")},
-      {"a count too large", Replaced(whole, "setupend=1", "setupend=99999")},
-      {"cut short", whole.substr(0, whole.find("old="))},
-      {"a saved line too long", "boot=mouse.drv=" + std::string(250, 'x') + "\r\n" +
-                                    whole.substr(whole.find("description="))},
+      {"the driver of before is gone", [](Removal& t) { fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV")); },
+       RemovalOutcome::WouldBreakStart, "mouse.drv"},
+      {"it is in the Windows directory",
+       [](Removal& t) { fs::rename(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"), t.Host("WINDOWS/MOUSE.DRV")); },
+       RemovalOutcome::Removed, ""},
+      {"the user's line names a driver that is there",
+       [](Removal& t) {
+         fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"));
+         t.Write("WINDOWS/SYSTEM/OTHER.DRV", "x");
+         t.Write("WINDOWS/SYSTEM.INI", Replaced(t.SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv = other.drv \r\n"));
+       },
+       RemovalOutcome::Removed, ""},
+      {"Windows does not start now either",
+       [](Removal& t) {
+         fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"));
+         fs::remove(t.Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+       },
+       RemovalOutcome::Removed, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Write("WINDOWS/SYSTEM/TMOUSE.SAV", c.saved);
+    SetUpSample();
+    ASSERT_TRUE(Install());
+    c.arrange(*this);
+    const bool startedBefore = WindowsStarts(Dir);
     const auto before = Tree();
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
-    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(Remove(), c.outcome);
+    EXPECT_EQ(std::string(RefusedDriverName()), c.refused);
+    if (c.outcome == RemovalOutcome::WouldBreakStart) {
+      EXPECT_EQ(TreeDifference(Tree(), before), "");
+    }
+    if (startedBefore) {
+      EXPECT_TRUE(WindowsStarts(Dir));
+    }
   }
+
+  // Saved lines that would leave [boot] without a mouse.drv= line at all.
+  SetUpSample();
+  Write("WINDOWS/SYSTEM.INI", Crlf("[boot]\nmouse.drv=\n[boot.description]\nmouse.drv=x\n"));
+  ASSERT_TRUE(Install());
+  const auto before = Tree();
+  EXPECT_EQ(Remove(), RemovalOutcome::WouldBreakStart);
+  EXPECT_EQ(std::string(RefusedDriverName()), "");
+  EXPECT_EQ(TreeDifference(Tree(), before), "");
 }
 
 TEST_F(Removal, RefusalsChangeNothing) {
@@ -417,47 +470,60 @@ TEST_F(Removal, RefusalsChangeNothing) {
       {"no WIN.INI", [&] { fs::rename(Host("WINDOWS/WIN.INI"), Host("WIN.INI")); },
        [&] { fs::rename(Host("WIN.INI"), Host("WINDOWS/WIN.INI")); }, RemovalOutcome::NoWindows},
       {"no SYSTEM.INI", [&] { fs::rename(Host("WINDOWS/SYSTEM.INI"), Host("SYSTEM.INI")); },
-       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, RemovalOutcome::ReadOnly},
+       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, RemovalOutcome::FilesMissing},
+      {"TMOUSE.SAV changed",
+       [&] { Write("WINDOWS/SYSTEM/TMOUSE.SAV", Replaced(Saved(), "boot=mouse.drv=mouse.drv", "boot=[386Enh]")); },
+       [&] { Write("WINDOWS/SYSTEM/TMOUSE.SAV", Replaced(Saved(), "boot=[386Enh]", "boot=mouse.drv=mouse.drv")); },
+       RemovalOutcome::SavedValuesRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.spoil();
     const auto before = Tree();
-    EXPECT_EQ(RemoveDriver(Dir), c.outcome);
-    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(Remove(), c.outcome);
+    EXPECT_EQ(TreeDifference(Tree(), before), "");
     c.mend();
   }
   EXPECT_EQ(RemoveDriver("C:\\NOWHERE"), RemovalOutcome::NoWindows);
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  EXPECT_EQ(Remove(), RemovalOutcome::Removed);
 }
 
 // A removal whose work file does not reach the disk, or cannot be made at all, leaves the
-// files as they were, and a repeat finishes it.
-TEST_F(Removal, AWorkFileNotWrittenLeavesTheFilesAndARepeatFinishes) {
+// files as they were, and a repeat finishes it. One stopped after any of its steps is
+// finished by the next, which changes no file a second time.
+TEST_F(Removal, AFailedOrStoppedRemovalIsFinishedByTheNext) {
   ASSERT_TRUE(Install());
   const auto installed = Tree();
   InjectFault([](HostOperation operation, const std::string&) {
     return operation == HostOperation::Write ? ENOSPC : 0;
   });
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NotUpdated);
+  EXPECT_EQ(Remove(), RemovalOutcome::NotUpdated);
   InjectFault(nullptr);
-  EXPECT_EQ(Tree(), installed);
+  EXPECT_EQ(TreeDifference(Tree(), installed), "");
   for (const char* work : {"WINDOWS/SYSTEM/SETUP.TVB", "WINDOWS/SYSTEM.TVB"}) {
     SCOPED_TRACE(work);
     MakeFolder(work);
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NotUpdated);
-    EXPECT_EQ(Tree(), installed);
+    EXPECT_EQ(Remove(), RemovalOutcome::NotUpdated);
+    EXPECT_EQ(TreeDifference(Tree(), installed), "");
     fs::remove(Host(work));
   }
   ExpectNoWorkFiles();
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+
+  // Stopped before TMOUSE.SAV went (RemoveDriver alone), then again.
+  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  const auto removed = Tree();
+  EXPECT_TRUE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
+  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  auto expected = removed;
+  expected.erase("SYSTEM/TMOUSE.SAV");
+  EXPECT_EQ(TreeDifference(Tree(), expected), "");
 }
 
 TEST_F(Removal, AFullDiskKeepsNoSavedFile) {
   InjectFault([](HostOperation operation, const std::string&) {
     return operation == HostOperation::Write ? ENOSPC : 0;
   });
-  EXPECT_FALSE(SaveReplacedValues(Dir));
+  EXPECT_EQ(SaveReplacedValues(Dir), ValuesNotSaved);
   InjectFault(nullptr);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
   ExpectNoWorkFiles();

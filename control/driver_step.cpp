@@ -1,0 +1,57 @@
+#include "control/driver_step.h"
+
+#include "winconfig/dos_files.h"
+#include "winconfig/driver_copy.h"
+#include "winconfig/line_layer.h"
+#include "winconfig/saved_values.h"
+#include "winconfig/text.h"
+
+namespace {
+
+constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\TMOUSE.TVB");
+
+bool Path(char path[PathSize], const char* windowsDir, const char* name) {
+  return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
+}
+
+// After a failed copy: TMOUSE.DRV is none of this program's drivers and no copy of one waits
+// to take its place, and no tmouse.old was made. Then nothing of the installation happened.
+bool DriverFilesAsBefore(const char* windowsDir, const SavedValues& values) {
+  char work[PathSize];
+  char backup[PathSize];
+  if (!Path(work, windowsDir, DriverFiles.work) || !Path(backup, windowsDir, DriverFiles.kept)) {
+    return false;
+  }
+  return !IsInstalledDriver(windowsDir, DriverFiles.current, values) && !FileExists(work) &&
+         (values.oldDriver != OldDriverMade || !FileExists(backup));
+}
+
+}  // namespace
+
+DriverStepResult CopyDriverKeepingValues(const char* windowsDir) {
+  if (!DriverSourceAvailable()) {
+    return DriverNotCopied;
+  }
+  switch (SaveReplacedValues(windowsDir)) {
+    case ValuesSaved:
+    case ValuesLeft:
+      break;
+    case ValuesNotKeepable:
+      return DriverLinesNotKept;
+    case ValuesNotSaved:
+      return DriverNotCopied;
+  }
+  const bool savedHere = ReplacedValuesSavedNow();
+  if (!CopyDriver(windowsDir)) {
+    SavedValues values;
+    if (savedHere && ReadSavedValues(windowsDir, values) == SavedValuesBelieved &&
+        DriverFilesAsBefore(windowsDir, values)) {
+      DeleteSavedValues(windowsDir);
+    }
+    return DriverNotCopied;
+  }
+  if (DriverBackupMade() && !NoteDriverBackupMade(windowsDir)) {
+    return DriverValuesStale;
+  }
+  return DriverCopied;
+}

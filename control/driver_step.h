@@ -1,0 +1,21 @@
+#pragma once
+// The installation's first step: the driver copied, with what the installation replaces
+// kept for a removal.
+#include <stdint.h>
+
+enum DriverStepResult : uint8_t {
+  DriverCopied,        // the values kept (or a TMOUSE.SAV not believed left alone), the
+                       // driver copied
+  DriverNotCopied,     // no driver beside the program, the values could not be kept, or the
+                       // copy failed
+  DriverLinesNotKept,  // a line the installation replaces cannot be kept exactly (it holds
+                       // a NUL, or there are too many): nothing changed
+  DriverValuesStale,   // copied, but TMOUSE.SAV could not be told of the driver it kept
+};
+
+// With a driver beside the program: keeps what the installation replaces
+// (SaveReplacedValues), copies the driver (CopyDriver), and makes the values say what the
+// copy did with a driver it found. When the copy fails and the driver files stand as they
+// did, the TMOUSE.SAV this call wrote goes again: no installation happened that a removal
+// could undo.
+DriverStepResult CopyDriverKeepingValues(const char* windowsDir);
