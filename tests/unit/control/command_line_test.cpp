@@ -197,3 +197,64 @@ TEST_F(Unattended, RemovalElsewhereKeepsTheRecordedInstallation) {
   EXPECT_EQ(RecordLetter(), 'I');
   EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
 }
+
+// A removal that cannot keep the promise changes nothing and ends with its own code: 9 where
+// the driver it would give back is gone or TMOUSE.SAV cannot be believed, 4 where
+// SYSTEM.INI is missing, as for an installation.
+TEST_F(Unattended, RemovalRefusalsChangeNothingAndHaveTheirCodes) {
+  const struct {
+    const char* what;
+    std::function<void(Unattended&)> spoil;
+    uint8_t code;
+  } cases[] = {
+      {"the driver of before is gone", [](Unattended& t) { fs::remove(t.windows / "SYSTEM" / "MOUSE.DRV"); }, 9},
+      {"TMOUSE.SAV changed",
+       [](Unattended& t) {
+         const fs::path saved = t.windows / "SYSTEM" / "TMOUSE.SAV";
+         std::string bytes = t.Read(saved);
+         bytes.replace(bytes.find("boot=mouse.drv=mouse.drv"), 24, "boot=[386Enh]");
+         t.Write(saved, bytes);
+       },
+       9},
+      {"TMOUSE.SAV of an earlier version",
+       [](Unattended& t) {
+         t.Write(t.windows / "SYSTEM" / "TMOUSE.SAV",
+                 "boot=mouse.drv=mouse.drv\r\ndescription=mouse.drv=x\r\nentry=0\r\nold=none\r\n"
+                 "systemend=1\r\nsetupend=1\r\n\x1a");
+       },
+       9},
+      {"no SYSTEM.INI", [](Unattended& t) { fs::remove(t.windows / "SYSTEM.INI"); }, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(RunWith("C:\\WINDOWS"), 0);
+    SetRecord(RecordLetter(), RecordDirectory());
+    c.spoil(*this);
+    const std::string before = Files();
+    EXPECT_EQ(RunWith("C:\\WINDOWS /R"), c.code);
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(RecordLetter(), 'I');
+  }
+}
+
+// TMOUSE.SAV goes only after the record: a removal stopped in between, or one whose record
+// could not be written, is finished by the next, which changes no Windows file again.
+TEST_F(Unattended, ARemovalStoppedBeforeItsRecordIsFinishedByTheNext) {
+  ASSERT_EQ(RunWith("C:\\WINDOWS"), 0);
+  SetRecord(RecordLetter(), RecordDirectory());
+  fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 0);
+  EXPECT_EQ(RecordLetter(), 'I') << "the program file could not be written";
+  EXPECT_TRUE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.DRV"));
+  const std::string ini = Read(windows / "SYSTEM.INI");
+
+  fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 0);
+  EXPECT_EQ(RecordLetter(), 'F');
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini);
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 8);
+}

@@ -133,6 +133,15 @@ TEST_F(RemovalDialog, FailuresShowTheirScreen) {
          chmod((t.windows / "SYSTEM.INI").c_str(), 0444);
        },
        24},
+      {"the driver of before is gone",
+       [](RemovalDialog& t) {
+         t.Write(t.windows / "SYSTEM" / "TMOUSE.SAV", t.Read(TARVSET_SOURCE_DIR "/tests/golden/e2e/tmouse.sav"));
+         fs::remove(t.windows / "SYSTEM" / "MOUSE.DRV");
+       },
+       25},
+      {"TMOUSE.SAV not to be believed",
+       [](RemovalDialog& t) { t.Write(t.windows / "SYSTEM" / "TMOUSE.SAV", "boot=mouse.drv=x\r\n"); },
+       25},
       {"SYSTEM.TVB cannot be made",
        [](RemovalDialog& t) {
          t.Write(t.windows / "SYSTEM" / "TMOUSE.SAV", t.Read(TARVSET_SOURCE_DIR "/tests/golden/e2e/tmouse.sav"));
