@@ -41,7 +41,8 @@ bool OfferRemoval() {
   if (outcome == RemovalOutcome::Removed) {
     // The record first: TMOUSE.SAV, deleted last, is what a stopped removal finishes from.
     RecordState(Fresh);
-    if (StateRecordWritten() && !DeleteSavedValues(windowsDir)) {
+    removalUnrecorded = !StateRecordWritten();
+    if (!removalUnrecorded && !DeleteSavedValues(windowsDir)) {
       outcome = RemovalOutcome::NotUpdated;
     }
   }

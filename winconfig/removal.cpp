@@ -50,41 +50,11 @@ static bool EndOfLines(const FileHandle& file, const char* line, bool fitted) {
 
 // ----- SYSTEM.INI -----
 
-// Follows the sections of SYSTEM.INI line by line and tells when a line stands in the place
-// of a saved entry.
-struct PlaceFollower {
-  char header[SectionHeaderSize];  // the section the last line stands in
-  uint16_t headers;                // headers so far
-  uint16_t seen[SavedEntryLimit];  // headers so far that read as the entry's
-};
-
-static void StartFollowing(PlaceFollower& follower) {
-  follower.header[0] = 0;
-  follower.headers = 0;
-  for (uint16_t& seen : follower.seen) {
-    seen = 0;
-  }
-}
-
-static void Follow(PlaceFollower& follower, const SavedValues& saved, const char* line) {
-  if (!SectionHeaderOf(line, follower.header)) {
-    return;
-  }
-  ++follower.headers;
+static void StartFollowingEntries(PlaceFollower& follower, const SavedValues& saved) {
+  StartFollowing(follower);
   for (uint8_t k = 0; k < saved.entryCount; ++k) {
-    if (TextEqual(follower.header, SectionHeaderSize, saved.entries[k].place.header,
-                  SectionHeaderSize)) {
-      ++follower.seen[k];
-    }
+    AddPlaceTarget(follower, saved.entries[k].place.header);
   }
-}
-
-static bool InPlace(const PlaceFollower& follower, const SavedEntry& entry, uint8_t k) {
-  if (entry.place.header[0] == 0) {
-    return follower.headers == 0 && entry.place.number == 0;
-  }
-  return TextEqual(follower.header, SectionHeaderSize, entry.place.header, SectionHeaderSize) &&
-         follower.seen[k] == entry.place.number + 1;
 }
 
 // The saved entry whose line this is: one of the installation's lines, as written, in the
@@ -93,7 +63,7 @@ static uint8_t RestoredEntry(const PlaceFollower& follower, const SavedValues& s
                              const char* line, bool fitted, bool done[SavedEntryLimit]) {
   for (uint8_t k = 0; k < saved.entryCount; ++k) {
     const SavedEntry& entry = saved.entries[k];
-    if (!done[k] && InPlace(follower, entry, k) && IsWrittenBootLine(line, fitted, entry.kind)) {
+    if (!done[k] && InPlace(follower, entry.place) && IsWrittenBootLine(line, fitted, entry.kind)) {
       done[k] = true;
       return k;
     }
@@ -118,14 +88,14 @@ static bool PlanSystemIni(const char* windowsDir, const SavedValues& saved, File
   }
   plan.change = false;
   PlaceFollower follower;
-  StartFollowing(follower);
+  StartFollowingEntries(follower, saved);
   SettingsSectionFinder settings;
   bool done[SavedEntryLimit] = {};
   char line[SystemLineSize];
   char restored[SavedLineSize];
   do {
     const bool fitted = ReadLine(input, line, SystemLineSize);
-    Follow(follower, saved, line);
+    FollowLine(follower, line);
     const bool inSettings = InSettingsSection(settings, line);
     const uint8_t k = inSettings ? SavedEntryLimit : RestoredEntry(follower, saved, line, fitted, done);
     const bool whole = fitted || SkipLineRestIfBlank(input);
@@ -162,7 +132,7 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved,
     return false;
   }
   PlaceFollower follower;
-  StartFollowing(follower);
+  StartFollowingEntries(follower, saved);
   SettingsSectionFinder settings;
   bool done[SavedEntryLimit] = {};
   uint16_t held = 0;
@@ -171,7 +141,7 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved,
   char restored[SavedLineSize];
   do {
     const bool fitted = ReadLine(input, line, SystemLineSize);
-    Follow(follower, saved, line);
+    FollowLine(follower, line);
     if (InSettingsSection(settings, line)) {
       DropLine(input, fitted);
       droppedLast = true;
@@ -295,29 +265,45 @@ static bool RestoreSetupInf(const char* windowsDir, const SavedValues& saved,
 
 // ----- The driver files -----
 
-// What the driver step will do, for the look at what SYSTEM.INI will name.
+// What the driver step will do, for the look at what SYSTEM.INI will name. Where the
+// installation kept a driver it found as tmouse.old, that one comes back in TMOUSE.DRV's
+// place, and TMOUSE.DRV is never deleted: the driver that comes back may be just like the
+// one installed. Otherwise TMOUSE.DRV goes where it is one this program installed and
+// SYSTEM.INI will not name it.
 struct DriverPlan {
   bool installedIsOurs;  // TMOUSE.DRV is a driver this program installed
   bool backupReturns;    // tmouse.old takes TMOUSE.DRV's place
+  bool installedGoes;
+  bool backupGoes;       // tmouse.old is a later installation's copy of this program's driver
+  bool unread;           // a driver file is there but could not be read
 };
 
-static bool PlanDriver(const char* windowsDir, const SavedValues& saved, DriverPlan& plan) {
+static bool PlanDriver(const char* windowsDir, const SavedValues& saved, bool stillNamed,
+                       DriverPlan& plan) {
   char installed[PathSize];
   char backup[PathSize];
   if (!Path(installed, windowsDir, DriverFiles.current) ||
       !Path(backup, windowsDir, DriverFiles.kept)) {
     return false;
   }
+  DriverIdentity identity;
+  const bool installedThere = FileExists(installed);
+  const bool backupThere = FileExists(backup);
+  plan.unread = (installedThere && !FileIdentity(installed, identity)) ||
+                (backupThere && !FileIdentity(backup, identity));
   plan.installedIsOurs = IsInstalledDriver(windowsDir, DriverFiles.current, saved);
+  const bool made = saved.oldDriver == OldDriverMade;
   // A return stopped half-way, by DOS's two renames, left no TMOUSE.DRV.
-  plan.backupReturns = saved.oldDriver == OldDriverMade && FileExists(backup) &&
-                       (plan.installedIsOurs || !FileExists(installed));
-  return true;
+  plan.backupReturns = made && backupThere && (plan.installedIsOurs || !installedThere);
+  plan.installedGoes = !made && plan.installedIsOurs && !stillNamed;
+  plan.backupGoes = saved.oldDriver == NoOldDriver && backupThere &&
+                    IsInstalledDriver(windowsDir, DriverFiles.kept, saved);
+  return !plan.unread;
 }
 
 // Whether the driver value names is there once the driver step is done.
 static bool ThereAfterwards(const char* windowsDir, const char* value, const DriverPlan& plan) {
-  if (plan.backupReturns && ValueNamesFile(value, "TMOUSE.OLD")) {
+  if ((plan.backupReturns || plan.backupGoes) && ValueNamesFile(value, "TMOUSE.OLD")) {
     return false;
   }
   if (plan.backupReturns && ValueNamesFile(value, "TMOUSE.DRV")) {
@@ -326,6 +312,8 @@ static bool ThereAfterwards(const char* windowsDir, const char* value, const Dri
   return DriverFileThere(windowsDir, value);
 }
 
+// Carries out the plan, then looks again: a look that failed in the plan (a driver taken
+// for another's, a tmouse.old missed) shows here as something left to do.
 static bool PutDriverBack(const char* windowsDir, const SavedValues& saved,
                           const DriverPlan& plan, bool stillNamed) {
   char installed[PathSize];
@@ -335,19 +323,16 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved,
     return false;
   }
   if (plan.backupReturns) {
-    if (!PutInPlaceOf(windowsDir, DriverFiles, DriverFiles.kept)) {
-      return false;
-    }
-  } else if (plan.installedIsOurs && !stillNamed && !Delete(installed)) {
-    return false;
+    PutInPlaceOf(windowsDir, DriverFiles, DriverFiles.kept);
+  } else if (plan.installedGoes) {
+    Delete(installed);
   }
-  // Where no tmouse.old stood before, one of the driver's own copies is a later
-  // installation's backup of it.
-  if (saved.oldDriver == NoOldDriver && FileExists(backup) &&
-      IsInstalledDriver(windowsDir, DriverFiles.kept, saved) && !Delete(backup)) {
-    return false;
+  if (plan.backupGoes) {
+    Delete(backup);
   }
-  return true;
+  DriverPlan left;
+  return PlanDriver(windowsDir, saved, stillNamed, left) && !left.backupReturns &&
+         !left.installedGoes && !left.backupGoes;
 }
 
 // ----- The whole -----
@@ -385,7 +370,12 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
   SetupPlan setup;
   DriverPlan driver;
   if (!PlanSystemIni(windowsDir, saved, savedFile, system) ||
-      !PlanSetupInf(windowsDir, saved, setup) || !PlanDriver(windowsDir, saved, driver)) {
+      !PlanSetupInf(windowsDir, saved, setup)) {
+    CloseFile(savedFile);
+    return RemovalOutcome::NotUpdated;
+  }
+  const bool stillNamed = system.after.found && ValueNamesFile(system.after.name, "TMOUSE.DRV");
+  if (!PlanDriver(windowsDir, saved, stillNamed, driver)) {
     CloseFile(savedFile);
     return RemovalOutcome::NotUpdated;
   }
@@ -406,7 +396,6 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
   }
   const bool committed = (!setup.change || CommitWorkFile(windowsDir, SetupInfFiles)) &&
                          (!system.change || CommitWorkFile(windowsDir, SystemIniFiles));
-  const bool stillNamed = system.after.found && ValueNamesFile(system.after.name, "TMOUSE.DRV");
   if (!committed || !PutDriverBack(windowsDir, saved, driver, stillNamed)) {
     return RemovalOutcome::NotUpdated;
   }

@@ -25,10 +25,10 @@ enum class RemovalOutcome : uint8_t {
 // - SETUP.INF: the installation's entry leaves the first [pointing.device] section, and
 //   the lines the SETUP.INF pass dropped come back where they stood, unless a line like
 //   one of them stands in the section (put back by the user, or never dropped).
-// - The driver: where TMOUSE.DRV is a driver this program installed, the driver it kept as
-//   tmouse.old takes its place again, or else it is deleted unless SYSTEM.INI then names
-//   it; a tmouse.old that one of its installations made of its own driver goes. A driver
-//   it did not install is never touched.
+// - The driver: where TMOUSE.DRV is a driver this program installed, the driver the
+//   installation kept as tmouse.old takes its place again; where it kept none, TMOUSE.DRV
+//   is deleted unless SYSTEM.INI then names it, and a tmouse.old that a later installation
+//   made of this program's own driver goes. A driver it did not install is never touched.
 // Only a file that changes is rewritten, through its work file, and both are committed
 // before the driver files are touched. TMOUSE.SAV stays: the caller deletes it
 // (DeleteSavedValues) once its own record of the installation is gone, so that a stop in

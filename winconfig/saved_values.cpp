@@ -65,9 +65,59 @@ bool SectionHeaderOf(const char* line, char header[SectionHeaderSize]) {
   return true;
 }
 
-static bool SamePlace(const SectionPlace& a, const SectionPlace& b) {
-  return a.number == b.number &&
-         TextEqual(a.header, SectionHeaderSize, b.header, SectionHeaderSize);
+void StartFollowing(PlaceFollower& follower) {
+  follower.header[0] = 0;
+  follower.headers = 0;
+  follower.targetCount = 0;
+}
+
+static uint8_t TargetOf(const PlaceFollower& follower, const char* header) {
+  for (uint8_t t = 0; t < follower.targetCount; ++t) {
+    if (TextEqual(follower.targets[t], SectionHeaderSize, header, SectionHeaderSize)) {
+      return t;
+    }
+  }
+  return PlaceTargetLimit;
+}
+
+void AddPlaceTarget(PlaceFollower& follower, const char* header) {
+  if (header[0] == 0 || TargetOf(follower, header) != PlaceTargetLimit ||
+      follower.targetCount == PlaceTargetLimit) {
+    return;
+  }
+  TextCopy(follower.targets[follower.targetCount], SectionHeaderSize, header, SectionHeaderSize);
+  follower.seen[follower.targetCount++] = 0;
+}
+
+void FollowLine(PlaceFollower& follower, const char* line) {
+  if (!SectionHeaderOf(line, follower.header)) {
+    return;
+  }
+  ++follower.headers;
+  const uint8_t t = TargetOf(follower, follower.header);
+  if (t != PlaceTargetLimit) {
+    ++follower.seen[t];
+  }
+}
+
+SectionPlace CurrentPlace(const PlaceFollower& follower) {
+  SectionPlace place;
+  TextCopy(place.header, SectionHeaderSize, follower.header, SectionHeaderSize);
+  const uint8_t t = TargetOf(follower, follower.header);
+  place.number = follower.headers == 0 || t == PlaceTargetLimit
+                     ? 0
+                     : static_cast<uint16_t>(follower.seen[t] - 1);
+  return place;
+}
+
+bool InPlace(const PlaceFollower& follower, const SectionPlace& place) {
+  if (place.header[0] == 0) {
+    return follower.headers == 0 && place.number == 0;
+  }
+  const uint8_t t = TargetOf(follower, place.header);
+  return t != PlaceTargetLimit &&
+         TextEqual(follower.header, SectionHeaderSize, place.header, SectionHeaderSize) &&
+         follower.seen[t] == place.number + 1;
 }
 
 // ----- Reading and checking -----
@@ -546,14 +596,12 @@ static bool OpenForReading(FileHandle& file, const char* windowsDir, const char*
   return Path(path, windowsDir, name) && OpenFileForReading(file, path) == FileDone;
 }
 
-// The headers of the sections the boot pass will find its entries in, in their order.
-static bool FindEntryHeaders(const char* windowsDir, SectionPlace headers[SavedEntryLimit],
-                             uint8_t* count) {
+// The headers of the sections the boot pass will find its entries in, as targets.
+static bool FollowEntryHeaders(const char* windowsDir, PlaceFollower& follower) {
   FileHandle file;
   if (!OpenForReading(file, windowsDir, SystemIniFiles.current)) {
     return false;
   }
-  *count = 0;
   char current[SectionHeaderSize] = {};
   BootEntryFinder finder;
   char line[SystemLineSize];
@@ -561,9 +609,7 @@ static bool FindEntryHeaders(const char* windowsDir, SectionPlace headers[SavedE
     const bool fitted = ReadLine(file, line, SystemLineSize);
     SectionHeaderOf(line, current);
     if (NextBootEntry(finder, line) != NotABootEntry) {
-      TextCopy(headers[*count].header, SectionHeaderSize, current, SectionHeaderSize);
-      headers[*count].number = 0;
-      ++*count;
+      AddPlaceTarget(follower, current);
     }
     DropLine(file, fitted);
   } while (!file.endOfFile);
@@ -577,61 +623,74 @@ struct SystemFindings {
   bool settingsSection;
 };
 
-// The boot pass's entries, each with its place: the earlier installation's value where its
-// own line stands in a place it kept a value for, else the line as it is.
+// The earlier installation's entry of kind whose place this line stands in and which is not
+// kept yet; SavedEntryLimit for none.
+static uint8_t EarlierEntryHere(const SavedValues& earlier, const PlaceFollower& follower,
+                                BootEntryKind kind, const bool used[SavedEntryLimit]) {
+  for (uint8_t i = 0; i < earlier.entryCount; ++i) {
+    if (!used[i] && earlier.entries[i].kind == kind && InPlace(follower, earlier.entries[i].place)) {
+      return i;
+    }
+  }
+  return SavedEntryLimit;
+}
+
+static void PutEntry(SavedWriter& writer, const SectionPlace& place, BootEntryKind kind) {
+  PutPlace(writer, place);
+  Put(writer, kind == BootMouseEntry ? BootKey : DescriptionKey);
+}
+
+// The boot pass's entries, each with its place, in the file's order. Where the line is the
+// installation's own as written, in a place an earlier installation kept a value for, that
+// value is kept again; so is the value of an earlier installation's line that still stands
+// where the pass replaces another this time (the user put a line in front of it).
 static bool SaveSystemIniLines(SavedWriter& writer, const char* windowsDir,
                                const SavedValues* earlier, FileHandle& earlierFile,
-                               SystemFindings& findings) {
-  SectionPlace places[SavedEntryLimit];
-  uint8_t placeCount = 0;
+                               SystemFindings& findings, uint8_t* entryCount) {
+  PlaceFollower follower;
+  StartFollowing(follower);
   FileHandle file;
-  if (!FindEntryHeaders(windowsDir, places, &placeCount) ||
+  if (!FollowEntryHeaders(windowsDir, follower) ||
       !OpenForReading(file, windowsDir, SystemIniFiles.current)) {
     return false;
   }
-  char current[SectionHeaderSize] = {};
+  for (uint8_t i = 0; earlier != nullptr && i < earlier->entryCount; ++i) {
+    AddPlaceTarget(follower, earlier->entries[i].place.header);
+  }
   BootEntryFinder finder;
   SettingsSectionFinder settings;
-  uint8_t entry = 0;
+  bool used[SavedEntryLimit] = {};
   findings = {0, false};
+  *entryCount = 0;
   char line[SystemLineSize];
   do {
     const bool fitted = ReadLine(file, line, SystemLineSize);
-    if (SectionHeaderOf(line, current)) {
-      for (uint8_t i = 0; i < placeCount; ++i) {
-        if (TextEqual(current, SectionHeaderSize, places[i].header, SectionHeaderSize) &&
-            i >= entry) {
-          ++places[i].number;
-        }
-      }
-    }
+    FollowLine(follower, line);
     findings.settingsSection = InSettingsSection(settings, line) || findings.settingsSection;
     CountEmpty(line, &findings.emptyEnd);
     const BootEntryKind kind = NextBootEntry(finder, line);
-    if (kind == NotABootEntry) {
+    BootEntryKind written = NotABootEntry;
+    if (IsWrittenBootLine(line, fitted, BootMouseEntry)) {
+      written = BootMouseEntry;
+    } else if (IsWrittenBootLine(line, fitted, DescriptionMouseEntry)) {
+      written = DescriptionMouseEntry;
+    }
+    uint8_t kept = SavedEntryLimit;
+    if (earlier != nullptr && written != NotABootEntry && (kind == NotABootEntry || kind == written)) {
+      kept = EarlierEntryHere(*earlier, follower, written, used);
+    }
+    if (kept != SavedEntryLimit) {
+      used[kept] = true;
+      ++*entryCount;
+      PutEntry(writer, earlier->entries[kept].place, written);
       DropLine(file, fitted);
-      continue;
-    }
-    SectionPlace place = places[entry++];
-    // The count above took the entry's own header in; a place before any header is 0.
-    if (place.header[0] != 0) {
-      --place.number;
-    }
-    const SavedEntry* kept = nullptr;
-    if (earlier != nullptr && IsWrittenBootLine(line, fitted, kind)) {
-      for (uint8_t i = 0; i < earlier->entryCount; ++i) {
-        if (earlier->entries[i].kind == kind && SamePlace(earlier->entries[i].place, place)) {
-          kept = &earlier->entries[i];
-        }
-      }
-    }
-    PutPlace(writer, place);
-    Put(writer, kind == BootMouseEntry ? BootKey : DescriptionKey);
-    if (kept != nullptr) {
-      DropLine(file, fitted);
-      PutSavedLine(writer, earlierFile, kept->at);
-    } else {
+      PutSavedLine(writer, earlierFile, earlier->entries[kept].at);
+    } else if (kind != NotABootEntry) {
+      ++*entryCount;
+      PutEntry(writer, CurrentPlace(follower), kind);
       PutLine(writer, file, line, fitted);
+    } else {
+      DropLine(file, fitted);
     }
   } while (!file.endOfFile);
   CloseFile(file);
@@ -776,7 +835,8 @@ SaveResult SaveReplacedValues(const char* windowsDir) {
   }
   SystemFindings findings = {0, false};
   uint16_t droppedCount = 0;
-  bool read = SaveSystemIniLines(writer, windowsDir, earlier, earlierFile, findings) &&
+  uint8_t entryCount = 0;
+  bool read = SaveSystemIniLines(writer, windowsDir, earlier, earlierFile, findings, &entryCount) &&
               SaveSetupInfLines(writer, windowsDir, earlier, earlierFile, &droppedCount);
   // Where the files are the installation's own, what an earlier installation saw stays.
   OldDriver old = LookAtDriverFiles(windowsDir);
@@ -796,7 +856,7 @@ SaveResult SaveReplacedValues(const char* windowsDir) {
     read = read && !earlierFile.readFailed;
   }
   if (!read || writer.file.writeFailed || !writer.keepable ||
-      droppedCount > DroppedLineLimit) {
+      droppedCount > DroppedLineLimit || entryCount > SavedEntryLimit) {
     DiscardWorkFile(windowsDir, SavedValueFiles);
     return read && !writer.file.writeFailed ? ValuesNotKeepable : ValuesNotSaved;
   }

@@ -25,7 +25,9 @@
 #include "winconfig/boot_entries.h"
 #include "winconfig/file_layer.h"
 
-constexpr uint8_t SavedEntryLimit = 2;     // the boot pass replaces two lines
+// The boot pass replaces two lines; a later installation may find an earlier one's two
+// still standing beside the two it replaces.
+constexpr uint8_t SavedEntryLimit = 4;
 constexpr uint8_t DroppedLineLimit = 8;    // more cannot be kept: the installation refuses
 constexpr uint8_t DriverIdentityLimit = 4;
 // A section's header as far as places tell headers apart.
@@ -100,6 +102,25 @@ bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
 // The section header line names, as places write it, into header; FALSE when line is no
 // header (its first character after the blanks is not "[").
 bool SectionHeaderOf(const char* line, char header[SectionHeaderSize]);
+
+// Follows the sections of SYSTEM.INI line by line, counting the headers that read as one of
+// the targets, to tell the place of each line.
+constexpr uint8_t PlaceTargetLimit = 2 * SavedEntryLimit;
+struct PlaceFollower {
+  char header[SectionHeaderSize];  // the section the last line stands in
+  uint16_t headers;                // headers so far
+  uint8_t targetCount;
+  char targets[PlaceTargetLimit][SectionHeaderSize];
+  uint16_t seen[PlaceTargetLimit];  // headers so far that read as the target
+};
+void StartFollowing(PlaceFollower& follower);
+// Counts headers that read as header from now on; a header already counted is not added.
+void AddPlaceTarget(PlaceFollower& follower, const char* header);
+void FollowLine(PlaceFollower& follower, const char* line);
+// TRUE when the line last followed stands in place (its header a target).
+bool InPlace(const PlaceFollower& follower, const SectionPlace& place);
+// The place of the line last followed; its section's header must be a target.
+SectionPlace CurrentPlace(const PlaceFollower& follower);
 
 enum SaveResult : uint8_t {
   ValuesSaved,         // TMOUSE.SAV holds what this installation replaces

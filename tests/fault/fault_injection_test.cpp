@@ -14,7 +14,8 @@
 // kill or a power cut stops them, or end there through their exit steps, as SIGTERM and a
 // closed terminal end them; and the runs without menus of the command line get
 // the same faults: every one ends with a failure's exit code, or with 0 and the installation
-// standing.
+// standing. Where Windows started with a mouse driver before a run, it does after it, at
+// every point: [boot] names a driver file that is there.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,6 +45,7 @@
 #include "screen/screen_display.h"
 #include "screen/screen_file.h"
 #include "screen/text_screen.h"
+#include "tests/support/windows_starts.h"
 
 extern char** environ;
 
@@ -60,6 +62,8 @@ const char* const Environment[] = {"PATH=C:\\DOS", "COMSPEC=Z:\\COMMAND.COM", nu
 // The screens that report a failure to the user; every choice on them ends the run, and on
 // 18 and 19 item 2 does.
 const std::set<uint16_t> FailureScreens = {7, 8, 10, 11, 15, 16, 18, 19, 20};
+// The removal's screens that end it without a removal: nothing to remove, not removed, refused.
+const std::set<uint16_t> RemovalFailureScreens = {23, 24, 25};
 constexpr uint16_t ConfirmationScreen = 6;
 constexpr uint16_t ProgressScreen = 9;
 constexpr uint16_t SettingsScreen = 12;
@@ -629,6 +633,7 @@ class FaultInjection : public ::testing::Test {
   // hold, or "".
   std::string RunOne(const Scenario& scenario, Mode mode, uint32_t point, uint64_t room) {
     Prepare(scenario);
+    startsBefore = windows_starts::WindowsStarts(Windows());
     injection = Injection();
     injection.mode = mode;
     const bool atWait = mode == Mode::Stop || mode == Mode::Terminate;
@@ -686,6 +691,8 @@ class FaultInjection : public ::testing::Test {
       return "the run did not end through its exit steps at that wait";
 
     std::string why = CheckFiles();
+    if (why.empty() && startsBefore && !windows_starts::WindowsStarts(Windows()))
+      why = "Windows started with its mouse driver before the run and does not after it";
     if (why.empty() && fileCheck) why = fileCheck();
     bool window = false;
     if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
@@ -782,6 +789,7 @@ class FaultInjection : public ::testing::Test {
   bool removes = false;  // the driver may go: the scenario's fileCheck says when
   std::function<std::string(const RunReport&)> outcomeCheck;
 
+  bool startsBefore = false;  // Windows started with its mouse driver before this run
   static fs::path root, installed;
   static pid_t program;  // the running program file, when a scenario runs it
   static std::string commandTail;
@@ -876,8 +884,8 @@ class RemovalFaults : public FaultInjection {
       if (report.errorReport) return "";
       if (report.ending != 0) return "the run did not come to its end";
       for (uint16_t i = 0; i < report.menuCount; ++i) {
-        if (FailureScreens.count(report.menus[i]) != 0 || report.menus[i] == 23 ||
-            report.menus[i] == 24)
+        if (FailureScreens.count(report.menus[i]) != 0 ||
+            RemovalFailureScreens.count(report.menus[i]) != 0)
           return "";
       }
       if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)

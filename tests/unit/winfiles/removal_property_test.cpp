@@ -13,6 +13,7 @@
 
 #include "platform/testing/test_platform.h"
 #include "removal_support.h"
+#include "tests/support/windows_starts.h"
 #include "winconfig/removal.h"
 #include "winfiles_fixture.h"
 
@@ -24,37 +25,11 @@ using Lines_ = std::vector<std::string>;
 constexpr const char* Dir = "C:\\WINDOWS";
 const std::string Ours = "mouse.drv=tmouse.drv";
 
-std::string Lower(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+using windows_starts::Lower;
+using windows_starts::StartDriver;
+using windows_starts::Trim;
 
 bool IsHeader(const std::string& line) { return Trim(line).rfind("[", 0) == 0; }
-
-// The driver file Windows loads by these lines: the value of the first line whose key is
-// mouse.drv in the first [boot] section; "" when there is none.
-std::string StartDriver(const Lines_& lines) {
-  bool inBoot = false;
-  for (const std::string& line : lines) {
-    const std::string text = Lower(Trim(line));
-    if (IsHeader(line)) {
-      if (inBoot) return "";
-      inBoot = text.rfind("[boot]", 0) == 0;
-      continue;
-    }
-    const size_t equals = text.find('=');
-    if (inBoot && equals != std::string::npos && Trim(text.substr(0, equals)) == "mouse.drv") {
-      return Trim(text.substr(equals + 1));
-    }
-  }
-  return "";
-}
 
 // Whether Windows starts with these lines and these files in SYSTEM (names in upper case).
 bool Starts(const Lines_& lines, const std::map<std::string, std::string>& system) {

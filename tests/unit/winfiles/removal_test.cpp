@@ -362,6 +362,22 @@ TEST_F(Removal, LaterInstallationsKeepTheStateBeforeThem) {
   EXPECT_EQ(TreeDifference(Tree(), expected), "") << "Windows Setup's choice comes back, and no copy of the driver stays";
 }
 
+// An installation over a line the user put in front of the installation's own: the pass
+// replaces the user's line this time, and the earlier line, still standing behind it, keeps
+// its value too. The removal gives both back.
+TEST_F(Removal, AnInstallationOverTheUsersLineKeepsBothValues) {
+  Write("WINDOWS/SYSTEM/OTHER.DRV", "another mouse driver");
+  const std::string system = SystemIni();
+  ASSERT_TRUE(Install());
+  Write("WINDOWS/SYSTEM.INI", Replaced(SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv=other.drv\r\n"));
+  ASSERT_TRUE(Install());
+  EXPECT_NE(SystemIni().find("[boot]\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
+  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  EXPECT_EQ(SystemIni(), Replaced(system, "[boot]\r\n", "[boot]\r\nmouse.drv=other.drv\r\n") + "\x1a");
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
+}
+
 // A failed installation leaves nothing a later removal could misread: a TMOUSE.SAV of a
 // copy that did not happen goes again, and one that stays says what became of the files.
 TEST_F(Removal, AFailedInstallationIsNeverMisread) {

@@ -108,7 +108,9 @@ TEST_F(SavedValuesFile, WhatCannotBeBelievedIsRefused) {
       {"a dropped line of another key", WithCheck(Replaced(Whole, "tmouse2 = t2.drv", "serial = t2.drv"))},
       {"a line without its place", WithCheck(Replaced(Whole, "place=1 [BOOT.DESCRIPTION]\r\n", ""))},
       {"a place that is no header", WithCheck(Replaced(Whole, "place=0 [BOOT]", "place=0 BOOT"))},
-      {"three entries", WithCheck(Replaced(Whole, "old=", "place=0\r\nboot=mouse.drv=x\r\nold="))},
+      {"five entries",
+       WithCheck(Replaced(Whole, "old=", "place=0\r\nboot=mouse.drv=x\r\nplace=0\r\nboot=mouse.drv=x\r\n"
+                                         "place=0\r\nboot=mouse.drv=x\r\nold="))},
       {"old twice", WithCheck(Replaced(Whole, "old=made", "old=made\r\nold=none"))},
       {"an unknown old driver", WithCheck(Replaced(Whole, "old=made", "old=gone"))},
       {"no driver", WithCheck(Replaced(Replaced(Whole, "driver=545 9AC9B48F\r\n", ""), "driver=12 0000000A\r\n", ""))},
