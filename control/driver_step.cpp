@@ -14,16 +14,23 @@ bool Path(char path[PathSize], const char* windowsDir, const char* name) {
   return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name);
 }
 
-// After a failed copy: TMOUSE.DRV is none of this program's drivers and no copy of one waits
-// to take its place, and no tmouse.old was made. Then nothing of the installation happened.
+// After a failed copy: TMOUSE.DRV is none of this program's drivers (read whole to tell) and
+// no copy of one waits to take its place, and no tmouse.old was made. Then nothing of the
+// installation happened.
 bool DriverFilesAsBefore(const char* windowsDir, const SavedValues& values) {
+  char installed[PathSize];
   char work[PathSize];
   char backup[PathSize];
-  if (!Path(work, windowsDir, DriverFiles.work) || !Path(backup, windowsDir, DriverFiles.kept)) {
+  if (!Path(installed, windowsDir, DriverFiles.current) ||
+      !Path(work, windowsDir, DriverFiles.work) || !Path(backup, windowsDir, DriverFiles.kept)) {
     return false;
   }
-  return !IsInstalledDriver(windowsDir, DriverFiles.current, values) && !FileExists(work) &&
-         (values.oldDriver != OldDriverMade || !FileExists(backup));
+  DriverIdentity identity;
+  const bool there = FileExists(installed);
+  if (there && (!FileIdentity(installed, identity) || NamesIdentity(values, identity))) {
+    return false;
+  }
+  return !FileExists(work) && (values.oldDriver != OldDriverMade || !FileExists(backup));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr uint8_t EndOfText = 0x1A;
 
 // Every pair the recovery looks after.
 static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles,
-                                           &SavedValueFiles};
+                                           &SavedValueFiles, &DriverBackupFiles};
 
 // Joins up to four pieces into target. A text that does not fit is never handed on cut:
 // FALSE, and the caller runs nothing.
@@ -84,6 +84,9 @@ static bool PairPaths(const char* windowsDir, const FilePair& pair,
 // The last 1Ah of a text work file, or the size of the driver beside the program. A driver
 // whose source cannot be measured is never taken as complete.
 static bool WorkFileComplete(const char* path, const FilePair& pair) {
+  if (pair.form == CopyWorkFile) {
+    return false;
+  }
   if (pair.form == DriverWorkFile) {
     char source[FileNameSize];
     uint32_t sourceSize = 0;
@@ -196,6 +199,77 @@ bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* repl
 
 static bool lastBackupMade = false;
 
+// Copies the bytes of one file into a new file; FALSE unless every byte was read and reached
+// the disk.
+static bool CopyBytes(const char* from, const char* to) {
+  FileHandle input;
+  FileHandle output;
+  if (OpenFileForReading(input, from) != FileDone) {
+    return false;
+  }
+  if (OpenFile(output, to, true) != FileDone) {
+    CloseFile(input);
+    return false;
+  }
+  for (;;) {
+    const uint8_t byte = ReadFileByte(input);
+    if (input.endOfFile) {
+      break;
+    }
+    WriteFileByte(output, byte);
+  }
+  CloseFile(input);
+  CloseFile(output);
+  return !input.readFailed && !output.writeFailed;
+}
+
+// TRUE when both files open and hold the same bytes.
+static bool SameBytes(const char* a, const char* b) {
+  FileHandle first;
+  FileHandle second;
+  if (OpenFileForReading(first, a) != FileDone) {
+    return false;
+  }
+  if (OpenFileForReading(second, b) != FileDone) {
+    CloseFile(first);
+    return false;
+  }
+  bool same = true;
+  while (same) {
+    const uint8_t one = ReadFileByte(first);
+    const uint8_t other = ReadFileByte(second);
+    same = one == other && first.endOfFile == second.endOfFile;
+    if (first.endOfFile || second.endOfFile) {
+      break;
+    }
+  }
+  CloseFile(first);
+  CloseFile(second);
+  return same && !first.readFailed && !second.readFailed;
+}
+
+// The driver found at installed, kept under backup by a copy of it that takes that name by
+// DOS's own rename, which refuses where any file stands there. TRUE when the copy took the
+// name; FALSE: no copy of this call is left, unless the rename was reported failed and
+// still happened.
+static bool KeepCopy(const char* windowsDir, const char* installed, const char* backup) {
+  char copy[FileNameSize];
+  if (!Join(copy, FileNameSize, windowsDir, WindowsDirLimit, DriverBackupFiles.work)) {
+    return false;
+  }
+  if (!CopyBytes(installed, copy) || !SameBytes(installed, copy)) {
+    DiscardWorkFile(windowsDir, DriverBackupFiles);
+    return false;
+  }
+  DosFlushBuffers();
+  if (RenameFile(backup, copy) != 0) {
+    DiscardWorkFile(windowsDir, DriverBackupFiles);
+    return false;
+  }
+  DosFlushBuffers();
+  return FileExists(backup) && !FileExists(copy);
+}
+
 bool DriverBackupMade() { return lastBackupMade; }
 
 bool DriverSourceName(char* path, uint16_t capacity) {
@@ -238,23 +312,27 @@ bool CopyDriver(const char* windowsDir) {
     return false;
   }
 
-  // The driver found there goes only once it is kept as tmouse.old, or one is kept already:
-  // only a backup that really opens lets the commit delete it. Without one the copy takes
+  // Without a backup, the driver found there is kept as tmouse.old first (KeepCopy), and only
+  // a backup that really opens lets the commit replace it. With none to keep, the copy takes
   // the name by renames alone, which DOS refuses while any driver still stands there, so
   // that no check that answers wrongly can lose it.
   bool replaced = false;
-  bool backupMade = false;
   lastBackupMade = false;
   if (FileOpens(backup)) {
     replaced = CommitWorkFile(windowsDir, DriverFiles);
-  } else {
-    if (FileOpens(installed)) {
-      // DOS's own rename: a command interpreter that takes the name without its path (as
-      // DOSBox's REN does from another drive) would rename the diskette's TMOUSE.DRV.
-      RenameFile(backup, installed);
-      backupMade = FileOpens(backup);
-      lastBackupMade = backupMade;
+  } else if (FileOpens(installed)) {
+    if (!KeepCopy(windowsDir, installed, backup)) {
+      DiscardWorkFile(windowsDir, DriverFiles);
+      return false;
     }
+    lastBackupMade = true;
+    replaced = CommitWorkFile(windowsDir, DriverFiles);
+    if (!replaced && FileOpens(installed) && SameBytes(installed, backup)) {
+      // Windows keeps the driver it had, and the copy made of it goes again.
+      DeleteNamed(windowsDir, DriverFiles.kept);
+      lastBackupMade = FileExists(backup);
+    }
+  } else {
     char newName[16];
     RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, DriverFiles.work,
               RenamedTo(DriverFiles, newName), " > nul");
@@ -263,10 +341,6 @@ bool CopyDriver(const char* windowsDir) {
     replaced = !FileExists(work) && FileExists(installed);
   }
   if (!replaced) {
-    // Windows keeps the driver it had: the former one goes back under its name.
-    if (backupMade && !FileExists(installed)) {
-      RenameFile(installed, backup);
-    }
     if (FileExists(work)) {
       DiscardWorkFile(windowsDir, DriverFiles);
     }

@@ -7,6 +7,7 @@
 enum WorkFileForm : uint8_t {
   TextWorkFile,    // its last byte is the 1Ah that closing a text file writes
   DriverWorkFile,  // it has the size of the driver beside the program
+  CopyWorkFile,    // a copy that only a rename of the same run makes whole: never taken
 };
 
 // A Windows file and the work file beside it that takes its place. The names are relative
@@ -35,6 +36,9 @@ inline constexpr FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", Text
 inline constexpr FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB",
                                          DriverWorkFile, "\\SYSTEM\\TMOUSE.TVO", 0,
                                          "\\system\\tmouse.old"};
+// The copy of a driver found in SYSTEM that becomes tmouse.old: SYSTEM\TMOLD.TVB.
+inline constexpr FilePair DriverBackupFiles = {"\\system\\tmouse.old", "\\SYSTEM\\TMOLD.TVB",
+                                               CopyWorkFile, "\\SYSTEM\\TMOLD.TVO", 0, ""};
 // What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
 inline constexpr FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB",
                                              TextWorkFile, "\\SYSTEM\\TMSAV.TVO", 132, ""};
@@ -53,7 +57,9 @@ bool DriverSourceName(char* path, uint16_t capacity);
 
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver
-// becomes tmouse.old unless one exists. FALSE when the source is not there (then no command
+// becomes tmouse.old unless one exists: a copy of it takes that name, and only then does the
+// new driver replace it (CommitWorkFile), so that a TMOUSE.DRV that SYSTEM.INI names stands
+// at every moment where the system replaces a file in one step. FALSE when the source is not there (then no command
 // runs), when the copy did not come out with the source's size (then its work file is
 // removed and SYSTEM is as it was), or when the installed driver is not there with the
 // source's size afterwards.

@@ -379,10 +379,17 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
     CloseFile(savedFile);
     return RemovalOutcome::NotUpdated;
   }
-  const bool startsNow = system.before.found && DriverFileThere(windowsDir, system.before.name);
+  // What [boot] names after the removal must be there where the removal changes it, or
+  // where the driver step touches the file it names. A look at the files of now decides
+  // nothing: one that failed could not make the removal break Windows.
   const bool startsAfter =
       system.after.found && ThereAfterwards(windowsDir, system.after.name, driver);
-  if (startsNow && !startsAfter) {
+  const bool changed =
+      system.after.found != system.before.found ||
+      !TextEqual(system.after.name, DriverNameSize, system.before.name, DriverNameSize);
+  const bool touched = ValueNamesFile(system.after.name, "TMOUSE.DRV") ||
+                       ValueNamesFile(system.after.name, "TMOUSE.OLD");
+  if (!startsAfter && (changed || touched)) {
     CloseFile(savedFile);
     TextCopy(refusedDriver, DriverNameSize, system.after.name, DriverNameSize);
     return RemovalOutcome::WouldBreakStart;

@@ -10,7 +10,7 @@ enum class RemovalOutcome : uint8_t {
   SavedValuesRefused,  // a TMOUSE.SAV that is not believed (another form, damaged, changed
                        // since): nothing changed
   WouldBreakStart,     // putting the lines back would leave [boot] naming a mouse driver
-                       // that is not there, where Windows starts now: nothing changed
+                       // that is not there: nothing changed
   NoWindows,           // CheckWindowsDir refused the directory: nothing changed
   FilesMissing,        // SYSTEM.INI or SYSTEM\SETUP.INF missing: nothing changed
   ReadOnly,            // SYSTEM.INI or SYSTEM\SETUP.INF read-only: nothing changed
@@ -33,9 +33,10 @@ enum class RemovalOutcome : uint8_t {
 // before the driver files are touched. TMOUSE.SAV stays: the caller deletes it
 // (DeleteSavedValues) once its own record of the installation is gone, so that a stop in
 // between leaves what another removal needs to finish, which then changes no file again.
-// Nothing changes when the result would leave the first mouse.drv= line of [boot] naming a
-// driver file that is not there while the one it names now is there (WouldBreakStart,
-// RefusedDriverName tells which).
+// Nothing changes when the removal would make the first mouse.drv= line of [boot] name a
+// driver file that is not there, or none (WouldBreakStart, RefusedDriverName tells which):
+// where it changes that line, or touches the file it names. A line the removal leaves as it
+// is, naming a driver of the user's that is not there, does not stop it.
 // NotUpdated from a pass: nothing changed, no work file left. From a later step: each file
 // stands whole in its old or its new version, Windows starts as it did, and TMOUSE.SAV
 // still stands, so that another call finishes the removal. A commit stopped by a power cut

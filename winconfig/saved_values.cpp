@@ -441,6 +441,16 @@ bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
   return !input.readFailed;
 }
 
+bool NamesIdentity(const SavedValues& values, const DriverIdentity& identity) {
+  for (uint8_t i = 0; i < values.identityCount; ++i) {
+    if (values.identities[i].size == identity.size &&
+        values.identities[i].check == identity.check) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // ----- Writing -----
 
 // The work file of TMOUSE.SAV and the running check value of what went into it.
@@ -787,19 +797,46 @@ static uint8_t CollectIdentities(const SavedValues* earlier,
   return count;
 }
 
-// What the driver copy will do, by its own two tests in its order: it renames exactly when
-// the first fails and the second holds.
-static OldDriver LookAtDriverFiles(const char* windowsDir) {
+// What SYSTEM holds of the driver's files, each seen twice: by whether it is there, and by
+// reading it (TMOUSE.DRV) or opening it (tmouse.old). FALSE when the two looks disagree or
+// TMOUSE.DRV is there but cannot be read: nothing is then decided on them.
+struct DriverFilesSeen {
+  bool installed;       // TMOUSE.DRV
+  bool installedOurs;   // one of the drivers the earlier values name
+  bool backup;          // tmouse.old
+};
+
+static bool SeeDriverFiles(const char* windowsDir, const SavedValues* earlier,
+                           DriverFilesSeen& seen) {
   char installed[PathSize];
   char backup[PathSize];
   if (!Path(installed, windowsDir, DriverFiles.current) ||
       !Path(backup, windowsDir, DriverFiles.kept)) {
-    return NoOldDriver;
+    return false;
   }
-  if (FileOpens(backup)) {
+  DriverIdentity identity;
+  seen.installed = FileExists(installed);
+  if (FileIdentity(installed, identity) != seen.installed) {
+    return false;
+  }
+  seen.installedOurs = seen.installed && earlier != nullptr && NamesIdentity(*earlier, identity);
+  seen.backup = FileExists(backup);
+  return FileOpens(backup) == seen.backup;
+}
+
+// What the driver copy will do, by its own two tests in its order: it keeps the driver it
+// finds exactly when no backup stands and a driver does. Where the files are the
+// installation's own (TMOUSE.DRV its copy, or the tmouse.old it was to make), what the
+// earlier installation saw stays.
+static OldDriver OldDriverOf(const DriverFilesSeen& seen, const SavedValues* earlier) {
+  if (earlier != nullptr &&
+      (seen.installedOurs || (earlier->oldDriver == OldDriverMade && seen.backup))) {
+    return earlier->oldDriver;
+  }
+  if (seen.backup) {
     return OldDriverThere;
   }
-  return FileOpens(installed) ? OldDriverMade : NoOldDriver;
+  return seen.installed ? OldDriverMade : NoOldDriver;
 }
 
 SaveResult SaveReplacedValues(const char* windowsDir) {
@@ -838,16 +875,12 @@ SaveResult SaveReplacedValues(const char* windowsDir) {
   uint8_t entryCount = 0;
   bool read = SaveSystemIniLines(writer, windowsDir, earlier, earlierFile, findings, &entryCount) &&
               SaveSetupInfLines(writer, windowsDir, earlier, earlierFile, &droppedCount);
-  // Where the files are the installation's own, what an earlier installation saw stays.
-  OldDriver old = LookAtDriverFiles(windowsDir);
+  DriverFilesSeen seen = {false, false, false};
+  read = SeeDriverFiles(windowsDir, earlier, seen) && read;
+  const OldDriver old = OldDriverOf(seen, earlier);
   uint16_t emptyEnd = findings.emptyEnd;
-  if (earlier != nullptr) {
-    if (IsInstalledDriver(windowsDir, DriverFiles.current, *earlier)) {
-      old = earlier->oldDriver;
-    }
-    if (findings.settingsSection) {
-      emptyEnd = earlier->systemEmptyEnd;
-    }
+  if (earlier != nullptr && findings.settingsSection) {
+    emptyEnd = earlier->systemEmptyEnd;
   }
   PutEnd(writer, old, identities, identityCount, emptyEnd);
   CloseFile(writer.file);
@@ -868,9 +901,17 @@ bool NoteDriverBackupMade(const char* windowsDir) {
   if (ReadSavedValues(windowsDir, values) != SavedValuesBelieved) {
     return true;
   }
+  if (values.oldDriver != NoOldDriver) {
+    return true;
+  }
   // A tmouse.old that is one of this program's drivers is an earlier installation's copy,
-  // which the values of before it rightly leave out.
-  if (values.oldDriver != NoOldDriver || IsInstalledDriver(windowsDir, DriverFiles.kept, values)) {
+  // which the values of before it rightly leave out; one that cannot be read tells nothing.
+  char backup[PathSize];
+  DriverIdentity identity;
+  if (!Path(backup, windowsDir, DriverFiles.kept) || !FileIdentity(backup, identity)) {
+    return false;
+  }
+  if (NamesIdentity(values, identity)) {
     return true;
   }
   FileHandle saved;
@@ -930,16 +971,8 @@ bool FileIdentity(const char* path, DriverIdentity& identity) {
 bool IsInstalledDriver(const char* windowsDir, const char* name, const SavedValues& values) {
   char path[PathSize];
   DriverIdentity identity;
-  if (!Path(path, windowsDir, name) || !FileIdentity(path, identity)) {
-    return false;
-  }
-  for (uint8_t i = 0; i < values.identityCount; ++i) {
-    if (values.identities[i].size == identity.size &&
-        values.identities[i].check == identity.check) {
-      return true;
-    }
-  }
-  return false;
+  return Path(path, windowsDir, name) && FileIdentity(path, identity) &&
+         NamesIdentity(values, identity);
 }
 
 bool DeleteSavedValues(const char* windowsDir) {

@@ -149,8 +149,10 @@ bool NoteDriverBackupMade(const char* windowsDir);
 
 // The size and check value of a file's bytes; FALSE when it cannot be read.
 bool FileIdentity(const char* path, DriverIdentity& identity);
+// Whether values name a driver of this identity among those this program installed.
+bool NamesIdentity(const SavedValues& values, const DriverIdentity& identity);
 // TRUE when the file (relative to the Windows directory) is a driver that values say this
-// program installed.
+// program installed; FALSE also when it cannot be read.
 bool IsInstalledDriver(const char* windowsDir, const char* name, const SavedValues& values);
 
 // Deletes TMOUSE.SAV; TRUE when it is gone.

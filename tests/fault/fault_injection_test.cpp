@@ -420,14 +420,16 @@ class FaultInjection : public ::testing::Test {
     settingsShown = false;
   }
 
-  static Tree Snapshot() {
+  static Tree SnapshotOf(const fs::path& folder) {
     Tree tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Windows())) {
-      const std::string name = entry.path().lexically_relative(Windows()).string();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = entry.path().lexically_relative(folder).string();
       tree[name] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
     }
     return tree;
   }
+
+  static Tree Snapshot() { return SnapshotOf(Windows()); }
 
   // The faultless run: its operations, every version of the two files it leaves on the
   // disk at any moment, added to those known, and the directory as it ends.
@@ -463,6 +465,7 @@ class FaultInjection : public ::testing::Test {
           << scenario.name << ": the faultless run saves the settings chosen";
     }
     ASSERT_FALSE(operations.empty());
+    if (!final) fallbackTree = Snapshot();
     if (final) {
       finalTree = Snapshot();
       const std::string file = ReadFile(ProgramFile());
@@ -603,11 +606,14 @@ class FaultInjection : public ::testing::Test {
     if (!commandTail.empty() && code != 0) return "the next run exits with " + std::to_string(code);
     Tree now = Snapshot();
     Tree expected = finalTree;
-    for (Tree* tree : {&now, &expected}) {
+    Tree alternative = fallbackTree;
+    for (Tree* tree : {&now, &expected, &alternative}) {
       auto old = tree->find("SYSTEM/TMOUSE.OLD");
       if (old != tree->end() && old->second == ReadFile(root / "A" / "TMOUSE.DRV")) tree->erase(old);
     }
-    if (now != expected) {
+    // A run that a fault sent the fallback's way may end where the fallback's faultless run
+    // does (a driver it could not confirm installed again, with the settings of a new one).
+    if (now != expected && (alternative.empty() || now != alternative)) {
       for (const auto& [name, bytes] : expected)
         if (!now.count(name) || now[name] != bytes) {
           std::string why = name + " is not as a faultless run leaves it";
@@ -740,6 +746,7 @@ class FaultInjection : public ::testing::Test {
   Outcome Sweep(const Scenario& scenario, const Scenario* fallback = nullptr) {
     iniVersions.clear();
     infVersions.clear();
+    fallbackTree.clear();
     largestFile = 0;
     if (fallback != nullptr) Reference(*fallback, false);
     Reference(scenario);
@@ -797,6 +804,7 @@ class FaultInjection : public ::testing::Test {
   std::set<std::string> iniVersions, infVersions;
   std::string programBefore;
   Tree finalTree;
+  Tree fallbackTree;  // what the fallback's faultless run leaves; empty without one
   std::string finalRecord;  // the letter and, for P and I, the directory with its NUL
   uint16_t referenceMenus = 0;
   std::string driverBefore;
@@ -890,21 +898,34 @@ class RemovalFaults : public FaultInjection {
       }
       if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)
         return "neither a failure screen nor the end of the removal";
-      const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
-      if (ReadFile(Windows() / "SYSTEM.INI") != ReadFile(sample / "SYSTEM.INI") + "\x1a")
-        return "removed, but SYSTEM.INI is not the one of before";
-      if (ReadFile(Windows() / "SYSTEM" / "SETUP.INF") !=
-          ReadFile(sample / "SYSTEM" / "SETUP.INF") + "\x1a")
-        return "removed, but SETUP.INF is not the one of before";
-      for (const char* left : {"TMOUSE.OLD", "TMOUSE.SAV"})
-        if (fs::exists(Windows() / "SYSTEM" / left))
-          return std::string("removed, but SYSTEM\\") + left + " is still there";
-      const fs::path driver = Windows() / "SYSTEM" / "TMOUSE.DRV";
-      if (olderDriver.empty() ? fs::exists(driver) : ReadFile(driver) != olderDriver)
-        return "removed, but TMOUSE.DRV is not the one of before";
+      const Tree now = Snapshot();
+      for (const auto& [name, bytes] : removedTree)
+        if (!now.count(name) || now.at(name) != bytes) return "removed, but " + name + " is not the one of before";
+      // TMOUSE.SAV goes once the record says the driver is not installed; where the record
+      // could not be written, it stays for the removal that finishes.
+      const std::string program = ReadFile(ProgramFile());
+      const bool recordFresh = program[program.find("APPL5") + 5] == 'F';
+      for (const auto& [name, bytes] : now)
+        if (!removedTree.count(name) && (name != "SYSTEM/TMOUSE.SAV" || recordFresh))
+          return "removed, but " + name + " is still there";
       return "";
     };
+    removedTree = SampleRemoved("");
   }
+
+  // The sample as a removal leaves it: both Windows files with an end mark, and the driver
+  // of before, if any.
+  static Tree SampleRemoved(const std::string& olderDriver) {
+    const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
+    Tree tree = SnapshotOf(sample);
+    tree["SYSTEM.INI"] += "\x1a";
+    tree["SYSTEM/SETUP.INF"] += "\x1a";
+    if (!olderDriver.empty()) tree["SYSTEM/TMOUSE.DRV"] = olderDriver;
+    return tree;
+  }
+
+  // What the Windows folder holds once the removal said it removed the driver.
+  Tree removedTree;
 
   // The driver that stood before the first installation; empty for none.
   std::string olderDriver;
@@ -916,7 +937,10 @@ class RemovalFaults : public FaultInjection {
   void AddKnownVersions() override {
     const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
     iniVersions.insert(ReadFile(sample / "SYSTEM.INI") + "\r\n[Tarvmouse]\r\n\x1a");
+    for (const std::string& version : moreIniVersions) iniVersions.insert(version);
   }
+  // Versions of SYSTEM.INI a scenario's runs may leave besides those of its faultless runs.
+  std::vector<std::string> moreIniVersions;
 };
 
 TEST_F(RemovalFaults, RemovalFromTheSettingsMenu) {
@@ -942,12 +966,69 @@ TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) {
   fs::copy(Windows(), installedOverOlder, fs::copy_options::recursive);
   ASSERT_EQ(ReadFile(installedOverOlder / "SYSTEM" / "TMOUSE.OLD"), olderDriver);
   SetUp();
+  removedTree = SampleRemoved(olderDriver);
 
   const Scenario reinstall = {"installation over a driver that kept an older one, then its removal",
                               installedOverOlder, 'F'};
   Outcome outcome = Sweep({"removal of a driver that kept an older one", installedOverOlder, 'I'},
                           &reinstall);
   EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+// The user changed the installed files: a line of its own at the top of [boot], a section
+// behind the settings; SETUP.INF held an entry whose key begins like the driver's. The
+// removal keeps the user's lines and gives back the installation's where they stand.
+TEST_F(RemovalFaults, RemovalAfterTheUsersChanges) {
+  const fs::path before = root / "users";
+  fs::remove_all(before);
+  fs::copy(fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS", before, fs::copy_options::recursive);
+  std::string setup = ReadFile(before / "SYSTEM" / "SETUP.INF");
+  setup.insert(setup.find("[pointing.device]\r\n") + 19, "tmouse2 = t2.drv, \"Another mouse\"\r\n");
+  WriteFile(before / "SYSTEM" / "SETUP.INF", setup);
+  WriteFile(before / "SYSTEM" / "OTHER.DRV", "another mouse driver");
+  AnswerOverrides.clear();
+  Prepare({"first installation", before, 'F'});
+  TestRun(RunInstaller);
+  const fs::path changed = root / "users-changed";
+  fs::remove_all(changed);
+  fs::copy(Windows(), changed, fs::copy_options::recursive);
+  std::string ini = ReadFile(changed / "SYSTEM.INI");
+  ini.insert(ini.find("[boot]\r\n") + 8, "mouse.drv=other.drv\r\n");
+  ini.insert(ini.size() - 1, "[User]\r\nkey=1\r\n");
+  WriteFile(changed / "SYSTEM.INI", ini);
+  SetUp();
+  removedTree = SnapshotOf(before);
+  std::string& expected = removedTree["SYSTEM.INI"];
+  expected.insert(expected.find("[boot]\r\n") + 8, "mouse.drv=other.drv\r\n");
+  expected += "\r\n[User]\r\nkey=1\r\n\x1a";
+  removedTree["SYSTEM/SETUP.INF"] += "\x1a";
+  // Ended at the settings menu, as by SIGTERM, the run writes the settings as Finish does:
+  // the section moves behind the user's.
+  const size_t section = ini.find("[Tarvmouse]");
+  const size_t user = ini.find("[User]");
+  const std::string settingsWritten = ini.substr(0, section) + "[User]\r\nkey=1\r\n\r\n" +
+                                      ini.substr(section, user - section) + "\x1a";
+  moreIniVersions = {settingsWritten};
+
+  const Scenario reinstall = {"installation over the changed files, then its removal", changed, 'F'};
+  Outcome outcome = Sweep({"removal after the user's changes", changed, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
+  EXPECT_EQ(finalTree, removedTree) << "the faultless removal";
+}
+
+// The driver the installation replaced is gone: the removal is refused at every point, and
+// nothing changes on the way.
+TEST_F(RemovalFaults, RefusedRemoval) {
+  const fs::path refused = root / "refused";
+  fs::remove_all(refused);
+  fs::copy(installed, refused, fs::copy_options::recursive);
+  fs::remove(refused / "SYSTEM" / "MOUSE.DRV");
+  const Tree before = SnapshotOf(refused);
+  const Scenario reinstall = {"installation over an installed driver, then its refused removal",
+                              refused, 'F'};
+  Outcome outcome = Sweep({"refused removal", refused, 'I'}, &reinstall);
+  EXPECT_EQ(outcome.held, outcome.tried);
+  EXPECT_EQ(finalTree, before) << "the faultless run changes nothing";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
     Strings commands;
   } cases[] = {
       {"neither", false, false, "", {CopyFromA, RenameWork}},
-      {"driver only", true, false, FormerDriver, {CopyFromA, RenameWork}},
+      {"driver only", true, false, FormerDriver, {CopyFromA}},
       {"driver and backup", true, true, FormerBackup, {CopyFromA}},
       {"backup only", false, true, FormerBackup, {CopyFromA}},
   };
@@ -158,24 +158,23 @@ TEST_F(DriverCopy, FaultDuringTheCopyAnswersFalse) {
   }
 }
 
-// The copy is whole, the former driver has become tmouse.old, and then the copy cannot take
-// the driver's name (the ren and DOS's own rename refused): the former driver goes back.
-TEST_F(DriverCopy, ACopyThatCannotTakeTheNameGivesTheFormerDriverBack) {
+// The copy is whole, the former driver is kept as tmouse.old, and then the copy cannot take
+// the driver's place (the replacement refused): the former driver stays where it was, and
+// the copy kept of it goes again.
+TEST_F(DriverCopy, ACopyThatCannotTakeTheNameLeavesTheFormerDriver) {
   Write("WINDOWS/SYSTEM/TMOUSE.DRV", FormerDriver);
-  // The renames after the ren of the copy count as its: refused are that ren and the
-  // rename that follows it; the next one gives the former driver its name back.
-  int refusals = 0;
-  InjectFault([&refusals](HostOperation operation, const std::string& tail) {
-    if (operation != HostOperation::Rename || tail != RenameWork || refusals == 2) return 0;
-    ++refusals;
-    return EACCES;
+  // The first rename gives the kept copy its name; the second is the replacement's.
+  int renames = 0;
+  InjectFault([&renames](HostOperation operation, const std::string&) {
+    return operation == HostOperation::Rename && ++renames == 2 ? EACCES : 0;
   });
   EXPECT_FALSE(CopyDriver("C:\\WINDOWS"));
   InjectFault(nullptr);
-  EXPECT_EQ(refusals, 2);
+  EXPECT_GE(renames, 2);
   EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), FormerDriver);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOLD.TVB"));
 }
 
 // No copy ran at all: the former driver is still there, but it is not the source.

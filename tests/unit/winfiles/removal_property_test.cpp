@@ -296,11 +296,14 @@ TEST_F(RemovalProperty, InstallChangeRemoveKeepsThePromiseAndWindowsStarts) {
     Write("WINDOWS/SYSTEM/SETUP.INF", Joined(setup));
     for (const auto& [name, bytes] : c.editFiles) Write("WINDOWS/SYSTEM/" + name, bytes);
 
+    // The removal never makes [boot] name a driver that is not there: where it would change
+    // the line Windows reads, it is refused.
     const bool startedBefore = Starts(system, SystemFiles());
     const bool startsAfter = Starts(c.expectedSystem, c.expectedFiles);
+    const bool changed = StartDriver(system) != StartDriver(c.expectedSystem);
     const auto before = TreeOf(Host("WINDOWS"));
     const RemovalOutcome outcome = RemoveAsTheControlDoes(Dir);
-    if (startedBefore && !startsAfter) {
+    if (!startsAfter && changed) {
       ++refused;
       EXPECT_EQ(outcome, RemovalOutcome::WouldBreakStart);
       EXPECT_EQ(TreeDifference(TreeOf(Host("WINDOWS")), before), "");

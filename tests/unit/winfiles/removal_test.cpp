@@ -417,8 +417,9 @@ TEST_F(Removal, AFailedInstallationIsNeverMisread) {
   }
 }
 
-// Where Windows starts now, a removal whose lines would name a driver that is not there
-// changes nothing; where it does not start now, the removal is not what breaks it.
+// A removal whose lines would make [boot] name a driver that is not there changes nothing,
+// also where Windows does not start now (a look that failed would tell so too); a line of
+// the user's that the removal leaves as it is does not stop it.
 TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
   const struct {
     const char* what;
@@ -442,6 +443,11 @@ TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
        [](Removal& t) {
          fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"));
          fs::remove(t.Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
+       },
+       RemovalOutcome::WouldBreakStart, "mouse.drv"},
+      {"the user's line names a driver that is not there",
+       [](Removal& t) {
+         t.Write("WINDOWS/SYSTEM.INI", Replaced(t.SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv=gone.drv\r\n"));
        },
        RemovalOutcome::Removed, ""},
   };
