@@ -41,10 +41,11 @@ def unchanged(scratch, before):
     return before
 
 
-def setup_inf_edited_but_not_committed(scratch, before):
-    # The driver is copied first; SETUP.INF's work file stays uncommitted, SYSTEM.INI's is removed.
+def driver_copied_and_kept_values(scratch, before):
+    # The driver is copied first, with what the installation replaces kept for a removal;
+    # neither work file stays: SETUP.INF's waits for SYSTEM.INI's, which was refused.
     after = dict(before)
-    after["SYSTEM/SETUP.TVB"] = golden("setup.inf")
+    after["SYSTEM/TMOUSE.SAV"] = golden("tmouse_no_description.sav")
     after["SYSTEM/TMOUSE.DRV"] = (scratch.diskette / "TMOUSE.DRV").read_bytes()
     return after
 
@@ -55,7 +56,7 @@ CASES = [
     ("read-only SYSTEM.INI", make_read_only, False, 10, unchanged, "P"),
     ("no SETUP.INF", remove_setup_inf, False, 8, unchanged, "F"),
     ("no driver beside the program", remove_driver, True, 15, unchanged, "P"),
-    ("no [boot.description]", drop_boot_description, True, 20, setup_inf_edited_but_not_committed, "P"),
+    ("no [boot.description]", drop_boot_description, True, 20, driver_copied_and_kept_values, "P"),
 ]
 
 SHELL_BIN = "bin"
