@@ -12,8 +12,8 @@ constexpr char BootEntry[] = "mouse.drv=tmouse.drv\x1e";
 constexpr char BootDescriptionEntry[] = "mouse.drv=Tarvicor +\x1e";
 static_assert(sizeof(BootEntry) == 20 + 2 && sizeof(BootDescriptionEntry) == 20 + 2,
               "the replacement lines are 20 characters");
-constexpr char MouseKey[] = "MOUSE.DRV";
-constexpr uint16_t MouseKeyLength = sizeof(MouseKey) - 1;
+constexpr const char* MouseKey = BootEntryKey;
+constexpr uint16_t MouseKeyLength = sizeof(BootEntryKey) - 1;
 // A driver's path: the Windows directory, "\SYSTEM\" and the name.
 constexpr uint16_t DriverPathSize = WindowsDirLimit + 8 + DriverNameSize;
 
@@ -160,20 +160,27 @@ bool DriverFileThere(const char* windowsDir, const char* value) {
   return ThereAt(windowsDir, WindowsDirLimit, "\\", value);
 }
 
-bool ValueNamesFile(const char* value, const char* name) {
+// Where the file name of a path begins: after its last backslash or colon.
+static uint16_t FileNameStart(const char* path) {
   uint16_t start = 0;
-  for (uint16_t i = 0; value[i] != 0; ++i) {
-    if (value[i] == '\\' || value[i] == ':') {
+  for (uint16_t i = 0; path[i] != 0; ++i) {
+    if (path[i] == '\\' || path[i] == ':') {
       start = static_cast<uint16_t>(i + 1);
     }
   }
+  return start;
+}
+
+bool ValueNamesFile(const char* value, const char* name) {
+  const char* a = value + FileNameStart(value);
+  const char* b = name + FileNameStart(name);
   uint16_t i = 0;
-  for (; name[i] != 0; ++i) {
-    if (UpperCaseChar(value[start + i]) != UpperCaseChar(name[i])) {
+  for (; b[i] != 0; ++i) {
+    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) {
       return false;
     }
   }
-  return value[start + i] == 0;
+  return a[i] == 0;
 }
 
 bool FindStartDriver(const char* windowsDir, StartDriverFinder& finder) {

@@ -6,6 +6,9 @@
 // FALSE: SYSTEM.INI unchanged and no work file left.
 bool UpdateBootEntries(const char* windowsDir);
 
+// The key of both entries, as the key test takes it.
+constexpr char BootEntryKey[] = "MOUSE.DRV";
+
 // Which entry a line of SYSTEM.INI is, as the boot pass finds them: after a [boot] or a
 // [boot.description] header, the first mouse.drv= line that follows, and two of them in
 // all. The saved values find the lines the pass replaces through it.
@@ -41,7 +44,8 @@ void NextStartLine(StartDriverFinder& finder, const char* line, bool whole);
 // Windows directory, a path where it leads (one without a drive from the Windows
 // directory's drive, a relative one from the Windows directory).
 bool DriverFileThere(const char* windowsDir, const char* value);
-// TRUE when the file name at the end of value (after any path) is name, in any case.
+// TRUE when the file name at the end of value (after any path) is the one at the end of
+// name (a name of the table of file pairs, or a bare one), in any case.
 bool ValueNamesFile(const char* value, const char* name);
 
 // Reads SYSTEM.INI into finder; FALSE when it cannot be read whole.

@@ -2,6 +2,7 @@
 
 #include "platform/dos_services.h"
 #include "winconfig/dos_files.h"
+#include "winconfig/driver_copy.h"
 #include "winconfig/file_layer.h"
 #include "winconfig/line_layer.h"
 #include "winconfig/text.h"
@@ -117,7 +118,7 @@ static bool SignatureByteFits(uint8_t byte, uint16_t index) {
 
 bool DriverInstalled(const char* windowsDir) {
   char path[PathSize];
-  JoinPath(path, windowsDir, "\\SYSTEM\\TMOUSE.DRV");
+  JoinPath(path, windowsDir, DriverFiles.current);
   FileHandle file;
   if (OpenFileForReading(file, path) != FileDone) {
     return false;

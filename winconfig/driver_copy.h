@@ -32,13 +32,13 @@ inline constexpr FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SET
 // SYSTEM.INI and SYSTEM.TVB.
 inline constexpr FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile,
                                             "\\SYSTEM.TVO", 132, ""};
-// SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB; a driver found there is kept as SYSTEM\tmouse.old.
-inline constexpr FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB",
-                                         DriverWorkFile, "\\SYSTEM\\TMOUSE.TVO", 0,
-                                         "\\system\\tmouse.old"};
-// The copy of a driver found in SYSTEM that becomes tmouse.old: SYSTEM\TMOLD.TVB.
+// The copy of a driver found in SYSTEM that becomes SYSTEM\tmouse.old: SYSTEM\TMOLD.TVB.
 inline constexpr FilePair DriverBackupFiles = {"\\system\\tmouse.old", "\\SYSTEM\\TMOLD.TVB",
                                                CopyWorkFile, "\\SYSTEM\\TMOLD.TVO", 0, ""};
+// SYSTEM\TMOUSE.DRV and SYSTEM\TMOUSE.TVB; a driver found there is kept as tmouse.old.
+inline constexpr FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB",
+                                         DriverWorkFile, "\\SYSTEM\\TMOUSE.TVO", 0,
+                                         DriverBackupFiles.current};
 // What an installation replaced, for its removal: SYSTEM\TMOUSE.SAV and SYSTEM\TMSAV.TVB.
 inline constexpr FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB",
                                              TextWorkFile, "\\SYSTEM\\TMSAV.TVO", 132, ""};
@@ -59,10 +59,11 @@ bool DriverSourceName(char* path, uint16_t capacity);
 // that a copy that fails (disk full) never touches the installed driver. An older driver
 // becomes tmouse.old unless one exists: a copy of it takes that name, and only then does the
 // new driver replace it (CommitWorkFile), so that a TMOUSE.DRV that SYSTEM.INI names stands
-// at every moment where the system replaces a file in one step. FALSE when the source is not there (then no command
-// runs), when the copy did not come out with the source's size (then its work file is
-// removed and SYSTEM is as it was), or when the installed driver is not there with the
-// source's size afterwards.
+// at every moment where the system replaces a file in one step. FALSE when the source is
+// not there (then no command runs), when the copy did not come out with the source's size
+// (then its work file is removed and SYSTEM is as it was), when the new driver cannot take
+// the old one's place (which then stays, and the copy kept of it goes), or when the
+// installed driver is not there with the source's size afterwards.
 bool CopyDriver(const char* windowsDir);
 
 // Replaces the pair's current file by its work file (DosReplaceFile): only when the work

@@ -14,6 +14,7 @@
 #include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
 
+// Every name joined to the directory here is at most as long as this one.
 constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\TMOUSE.DRV");
 constexpr uint16_t ArgumentsSize = PathSize + sizeof(" > nul");
 constexpr uint16_t SystemLineSize = SystemIniFiles.lineSize;
@@ -97,7 +98,8 @@ static bool PlanSystemIni(const char* windowsDir, const SavedValues& saved, File
     const bool fitted = ReadLine(input, line, SystemLineSize);
     FollowLine(follower, line);
     const bool inSettings = InSettingsSection(settings, line);
-    const uint8_t k = inSettings ? SavedEntryLimit : RestoredEntry(follower, saved, line, fitted, done);
+    const uint8_t k =
+        inSettings ? SavedEntryLimit : RestoredEntry(follower, saved, line, fitted, done);
     const bool whole = fitted || SkipLineRestIfBlank(input);
     NextStartLine(plan.before, line, whole);
     if (inSettings) {
@@ -303,10 +305,10 @@ static bool PlanDriver(const char* windowsDir, const SavedValues& saved, bool st
 
 // Whether the driver value names is there once the driver step is done.
 static bool ThereAfterwards(const char* windowsDir, const char* value, const DriverPlan& plan) {
-  if ((plan.backupReturns || plan.backupGoes) && ValueNamesFile(value, "TMOUSE.OLD")) {
+  if ((plan.backupReturns || plan.backupGoes) && ValueNamesFile(value, DriverFiles.kept)) {
     return false;
   }
-  if (plan.backupReturns && ValueNamesFile(value, "TMOUSE.DRV")) {
+  if (plan.backupReturns && ValueNamesFile(value, DriverFiles.current)) {
     return true;
   }
   return DriverFileThere(windowsDir, value);
@@ -374,7 +376,8 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
     CloseFile(savedFile);
     return RemovalOutcome::NotUpdated;
   }
-  const bool stillNamed = system.after.found && ValueNamesFile(system.after.name, "TMOUSE.DRV");
+  const bool stillNamed =
+      system.after.found && ValueNamesFile(system.after.name, DriverFiles.current);
   if (!PlanDriver(windowsDir, saved, stillNamed, driver)) {
     CloseFile(savedFile);
     return RemovalOutcome::NotUpdated;
@@ -387,8 +390,8 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
   const bool changed =
       system.after.found != system.before.found ||
       !TextEqual(system.after.name, DriverNameSize, system.before.name, DriverNameSize);
-  const bool touched = ValueNamesFile(system.after.name, "TMOUSE.DRV") ||
-                       ValueNamesFile(system.after.name, "TMOUSE.OLD");
+  const bool touched = ValueNamesFile(system.after.name, DriverFiles.current) ||
+                       ValueNamesFile(system.after.name, DriverFiles.kept);
   if (!startsAfter && (changed || touched)) {
     CloseFile(savedFile);
     TextCopy(refusedDriver, DriverNameSize, system.after.name, DriverNameSize);

@@ -281,7 +281,7 @@ static bool ReadSavedFileLine(SavedReading& reading, FileHandle& file, uint32_t 
     const uint16_t keyLength = isBoot ? sizeof(BootKey) - 1 : sizeof(DescriptionKey) - 1;
     const uint32_t at = start + keyLength;
     reading.running = AddTextToCheckValue(reading.running, line, keyLength);
-    if (!ReadValueLine(file, at, "MOUSE.DRV", &reading.running, nullptr)) {
+    if (!ReadValueLine(file, at, BootEntryKey, &reading.running, nullptr)) {
       return false;
     }
     values.entries[values.entryCount++] = {isBoot ? BootMouseEntry : DescriptionMouseEntry,
@@ -299,7 +299,7 @@ static bool ReadSavedFileLine(SavedReading& reading, FileHandle& file, uint32_t 
     const uint32_t at = start + prefix;
     reading.running = AddTextToCheckValue(reading.running, line, prefix);
     LineMeasure measure;
-    if (!ReadValueLine(file, at, "TMOUSE", &reading.running, &measure)) {
+    if (!ReadValueLine(file, at, PointingDeviceDriverKey, &reading.running, &measure)) {
       return false;
     }
     values.dropped[values.droppedCount++] = {static_cast<uint16_t>(after), at, measure.length,
@@ -638,7 +638,8 @@ struct SystemFindings {
 static uint8_t EarlierEntryHere(const SavedValues& earlier, const PlaceFollower& follower,
                                 BootEntryKind kind, const bool used[SavedEntryLimit]) {
   for (uint8_t i = 0; i < earlier.entryCount; ++i) {
-    if (!used[i] && earlier.entries[i].kind == kind && InPlace(follower, earlier.entries[i].place)) {
+    if (!used[i] && earlier.entries[i].kind == kind &&
+        InPlace(follower, earlier.entries[i].place)) {
       return i;
     }
   }
@@ -686,7 +687,8 @@ static bool SaveSystemIniLines(SavedWriter& writer, const char* windowsDir,
       written = DescriptionMouseEntry;
     }
     uint8_t kept = SavedEntryLimit;
-    if (earlier != nullptr && written != NotABootEntry && (kind == NotABootEntry || kind == written)) {
+    if (earlier != nullptr && written != NotABootEntry &&
+        (kind == NotABootEntry || kind == written)) {
       kept = EarlierEntryHere(*earlier, follower, written, used);
     }
     if (kept != SavedEntryLimit) {

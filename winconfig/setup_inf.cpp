@@ -34,7 +34,8 @@ PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const ch
       if (last) {
         finder.state = CopyRest;
       }
-      return StartsWithKey(line, i, "TMOUSE") ? PointingDeviceDriverEntry : InPointingDevice;
+      return StartsWithKey(line, i, PointingDeviceDriverKey) ? PointingDeviceDriverEntry
+                                                              : InPointingDevice;
     default:
       return OutsidePointingDevice;
   }

@@ -7,6 +7,9 @@
 // version; FALSE: SETUP.INF unchanged and no work file left.
 bool UpdateSetupInf(const char* windowsDir);
 
+// The key by which the pass takes a line of the section for an entry of the driver's.
+constexpr char PointingDeviceDriverKey[] = "TMOUSE";
+
 // What a line of SETUP.INF is to the pointing device pass: the first [pointing.device]
 // header, a line of its section (the lines after the header up to the next header, or to
 // the end of the file), one of them that begins with the driver's key (TMOUSE, which the
