@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t LineCapacity = 84;
+constexpr size_t LineCapacity = 132;
 const std::string Input = "WINDOWS/SYSTEM.INI";
 const std::string Work = "WINDOWS/SYSTEM.TVB";
 
