@@ -208,5 +208,6 @@ const char* UsageText() {
          "\r\n"
          "ERRORLEVEL: 0 done, 1 command line not understood, 2 no Windows there,\r\n"
          "3 Windows files read-only, 4 Windows files missing, 5 driver not copied,\r\n"
-         "6 Windows files not updated, 7 cannot run here, 8 nothing to remove.\r\n";
+         "6 Windows files not updated, 7 cannot run here, 8 nothing to remove,\r\n"
+         "9 removal refused: nothing changed.\r\n";
 }
