@@ -2,6 +2,7 @@
 
 #include "control/control_state.h"
 #include "control/install_steps.h"
+#include "control/memory_check.h"
 #include "control/state_record.h"
 #include "platform/dos_services.h"
 #include "winconfig/dir_checks.h"
@@ -175,6 +176,10 @@ uint8_t RunUnattended(const CommandRequest& request) {
     return ExitBadCommandLine;
   }
   if (!ProgramFileKnown()) {
+    return ExitCannotRunHere;
+  }
+  if (const uint32_t missing = MissingMemory(); missing != 0) {
+    WriteMissingMemory(missing);
     return ExitCannotRunHere;
   }
   TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);
