@@ -34,8 +34,8 @@ import time
 from pathlib import Path
 
 import fat_images
-from e2e_paths import BUILD, IMAGE, SOURCE, skip
-from screen_pictures import COLUMNS, ROWS, PICTURES, cp437_text
+from e2e_paths import BUILD, DOS_DIR, IMAGE, SOURCE, skip
+from screen_pictures import COLUMNS, ROWS, cp437_text, pictures
 from state_record import record_of
 
 RUNS = BUILD / "qemu-runs"
@@ -217,14 +217,16 @@ class Machine:
     fat_images.hard_disk to copy; cylinders: the size of the disk made (65: 32 MB).
     image: the diskette image put in B: (a copy is used); read_only_b: B: write-protected.
     stay: leave the machine at the prompt after the commands instead of powering it off.
-    mouse: load CuteMouse. files: more files for A:, as name to bytes.
+    mouse: load CuteMouse. files: more files for A:, as name to bytes or text.
+    screen_file: the screen file whose screens wait_screen knows (the DOS build's unless
+    told).
 
     The images are made at once, so that a test may change them before start(); the
     machine starts with `with` or start()."""
 
     def __init__(self, name, commands=(), drive_c=None, read_only=(), c_image=None, cylinders=65,
                  image=IMAGE, read_only_b=False, stay=False, mouse=True, files=None,
-                 memory_mb=16):
+                 memory_mb=16, screen_file=None):
         realdos = realdos_folder()
         if realdos is None:
             raise AssertionError("the FreeDOS files are not found (see qemu_runner.require)")
@@ -233,6 +235,7 @@ class Machine:
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True)
         self.commands = list(commands)
+        self.pictures = pictures(screen_file or DOS_DIR / "TARVSET.SCR")
         self.stay = stay
         self.read_only_b = read_only_b
         self.memory_mb = memory_mb
@@ -455,7 +458,7 @@ class Machine:
 
     def click_item(self, number, item):
         """A left click in the middle of the bar of an item of screen number."""
-        self.click(*PICTURES[number].item_middle(item))
+        self.click(*self.pictures[number].item_middle(item))
 
     # The diskette in B:.
 
@@ -534,15 +537,15 @@ class Machine:
 
     def wait_screen(self, number, timeout=WAIT, label=None):
         """Waits until screen number of the screen file shows at every cell but those the
-        program writes and the pointer's; answers the rows."""
-        picture = PICTURES[number]
-        return self.wait_for(lambda rows, _: picture.matches(rows, self._pointer_in(_)),
-                             f"screen {number}", timeout, label or f"screen{number}")
+        program writes (the pointer changes a cell's colours only); answers the rows."""
+        picture = self.pictures[number]
+        return self.wait_for(lambda rows, _: picture.matches(rows), f"screen {number}", timeout,
+                             label or f"screen{number}")
 
     def item_highlighted(self, number, item, attributes):
         """Whether the item's bar shows in another colour than the screen's frame: most of
         its cells, as the hot key and the pointer keep their own colours."""
-        column, row, width, _, _ = PICTURES[number].items[item - 1]
+        column, row, width, _, _ = self.pictures[number].items[item - 1]
         normal = attributes[0][0] & 0xF0
         bar = attributes[row - 1][column - 1: column - 1 + width]
         return sum(attribute & 0xF0 != normal for attribute in bar) * 2 > width
@@ -551,9 +554,9 @@ class Machine:
         """Waits until screen number shows and its menu runs with item highlighted, so that
         what is typed next reaches the menu (a menu throws away keys typed before it);
         answers the rows."""
-        picture = PICTURES[number]
+        picture = self.pictures[number]
         return self.wait_for(
-            lambda rows, attributes: (picture.matches(rows, self._pointer_in(attributes))
+            lambda rows, attributes: (picture.matches(rows)
                                       and self.item_highlighted(number, item, attributes)),
             f"screen {number} with item {item} highlighted", timeout, label or f"menu{number}")
 

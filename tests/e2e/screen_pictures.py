@@ -5,8 +5,9 @@ A screen file (TARVSET.SCR, see screens/README.md) is decoded here and nowhere e
 screen becomes a Picture of 25 rows of text, code page 437 turned into the Unicode forms
 the screen sources use (box drawing, the arrows of the control codes), and its items. Rows
 read from a terminal, from DOS text memory or from a screenshot are compared with a
-Picture cell by cell, leaving out only the cells the program writes itself (WRITTEN), a
-cell the reader could not make out (U+FFFD) and, where given, the mouse pointer's cell.
+Picture cell by cell, leaving out only the cells the program writes itself (WRITTEN) and,
+where a caller says so, a cell its reader could not make out (UNKNOWN) or the mouse
+pointer's cell.
 
     picture = pictures()[12]
     if picture.matches(rows): ...
@@ -88,10 +89,11 @@ class Picture:
             texts.append(rows[row - 1].ljust(COLUMNS)[cells.start - 1: cells.stop - 1].rstrip())
         return texts
 
-    def differences(self, rows, pointer=None):
+    def differences(self, rows, pointer=None, unknown=None):
         """(row, column, shown, drawn) of every cell of the shown rows that is not this
-        picture's, leaving out the cells the program writes, cells read as UNKNOWN and the
-        pointer's cell, a (column, row) pair."""
+        picture's, leaving out the cells the program writes, the pointer's cell (a (column,
+        row) pair) and cells that show unknown, the character by which a reader marks a cell
+        it could not make out (see UNKNOWN)."""
         found = []
         for row in range(1, ROWS + 1):
             drawn = self.rows[row - 1].ljust(COLUMNS)
@@ -99,15 +101,15 @@ class Picture:
             written = self.written_cells(row)
             for column in range(1, COLUMNS + 1):
                 a, b = shown[column - 1], drawn[column - 1]
-                if a == b or a == UNKNOWN or column in written or (column, row) == pointer:
+                if a == b or a == unknown or column in written or (column, row) == pointer:
                     continue
                 found.append((row, column, a, b))
         return found
 
-    def matches(self, rows, pointer=None):
+    def matches(self, rows, pointer=None, unknown=None):
         """Whether the shown rows are this screen: every cell as drawn in the picture, but
         for those differences leaves out."""
-        return not self.differences(rows, pointer)
+        return not self.differences(rows, pointer, unknown)
 
     def item_middle(self, item):
         """The middle cell of an item's bar, as (column, row)."""
