@@ -243,8 +243,9 @@ static void PrintVector(const char* name, uint32_t vector) {
 // device header; the handler answers in AL and keeps every other register.
 static void CheckHandlers() {
   Check(ProcessorIs386(), "processor check passes");
-  Check(DosGetVector(0x1B) == IgnoreBreakVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
+  Check(DosGetVector(0x1B) == BreakHandlerVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
             DosGetVector(0x24) == FailCriticalErrorVector() &&
+            VectorAtStart(0x1B) != BreakHandlerVector() &&
             VectorAtStart(0x23) != IgnoreBreakVector() &&
             VectorAtStart(0x24) != FailCriticalErrorVector(),
         "break and critical error handlers installed");
@@ -275,10 +276,16 @@ static void CheckHandlers() {
             di == 0 && bp == 0x5555 && es == segment && ds == segment,
         "critical error answered Fail");
 
+  // The BIOS sets the break flag before it calls INT 1Bh; the handler clears it and only it.
   ax = 0x1234;
   bx = 0x5678;
+  const uint8_t flags = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, uint8_t(flags | 0x80));
   asm volatile("int $0x23\n\tint $0x1B" : "+a"(ax), "+b"(bx) : : "memory");
-  Check(ax == 0x1234 && bx == 0x5678, "Ctrl+C and Ctrl+Break handlers return");
+  const uint8_t after = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, flags);
+  Check(ax == 0x1234 && bx == 0x5678 && after == (flags & 0x7F),
+        "Ctrl+C and Ctrl+Break handlers return, the break flag cleared");
 }
 
 static void WaitForPresses() {
