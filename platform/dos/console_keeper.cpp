@@ -6,8 +6,13 @@
 // shape, the page and the mode. The cursor waits in the top-left corner meanwhile, where a
 // line end moves it down a row instead of scrolling the screen, and where a prompt of the
 // child stays in sight while it waits for its answer.
+//
+// The child's standard output and error are the console too, whatever ours are: what it
+// writes there is taken back with the screen, and never reaches the file or device that a
+// batch file sent our lines to (FreeCOM writes its line ends into COM1 or PRN).
 #include "platform/bios_video.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 
 // Up to 80 columns by 50 rows (a VGA's 50-line mode).
@@ -35,7 +40,61 @@ static void ReadCursor() {
   position = dx;
 }
 
+static constexpr uint16_t StandardOutput = 1, StandardError = 2, NoHandle = 0xFFFF;
+static uint16_t ourOutput = NoHandle, ourError = NoHandle;
+
+static uint16_t DuplicateHandle(uint16_t handle) {
+  uint16_t ax = 0x4500;
+  bool failed;
+  // 45h duplicate handle: BX handle -> AX a new handle for the same file.
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle) : "memory");
+  return failed ? NoHandle : ax;
+}
+
+static bool ForceHandle(uint16_t handle, uint16_t target) {
+  uint16_t ax = 0x4600;
+  bool failed;
+  // 46h force duplicate: CX becomes a handle for BX's file (closed first when open).
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle), "c"(target) : "memory");
+  return !failed;
+}
+
+static void CloseHandle(uint16_t& handle) {
+  if (handle != NoHandle) DosCloseFile(handle);
+  handle = NoHandle;
+}
+
+// Standard output and error on the console; ours are kept under other handles.
+static void GiveChildTheConsole() {
+  uint16_t console = NoHandle;
+  uint16_t ax = 0x3D01;
+  bool failed;
+  // 3D01h open for writing: DS:DX "CON" -> AX handle.
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"("CON") : "memory");
+  if (failed) return;
+  console = ax;
+  ourOutput = DuplicateHandle(StandardOutput);
+  ourError = DuplicateHandle(StandardError);
+  if (ourOutput == NoHandle || ourError == NoHandle || !ForceHandle(console, StandardOutput) ||
+      !ForceHandle(console, StandardError)) {
+    if (ourOutput != NoHandle) ForceHandle(ourOutput, StandardOutput);
+    if (ourError != NoHandle) ForceHandle(ourError, StandardError);
+    CloseHandle(ourOutput);
+    CloseHandle(ourError);
+  }
+  CloseHandle(console);
+}
+
+static void TakeHandlesBack() {
+  if (ourOutput == NoHandle) return;
+  ForceHandle(ourOutput, StandardOutput);
+  ForceHandle(ourError, StandardError);
+  CloseHandle(ourOutput);
+  CloseHandle(ourError);
+}
+
 void KeepConsole() {
+  GiveChildTheConsole();
   ReadMode();
   // Only a text mode has cells to keep; in a graphics mode the child writes what it writes.
   kept = (mode <= 3 || mode == 7) && columns != 0 && columns <= 80;
@@ -54,6 +113,7 @@ void KeepConsole() {
 }
 
 void GiveConsoleBack() {
+  TakeHandlesBack();
   if (!kept) return;
   const uint8_t keptMode = mode, keptPage = page;
   ReadMode();

@@ -98,9 +98,10 @@ void IdleUntilInterrupt();
 // Which way IdleUntilInterrupt gives the time away: 0 not asked yet, 1 1680h, 2 HLT.
 uint8_t IdleMethod();
 
-// Around a child program (DosLoadAndExecute): KeepConsole notes the displayed page's cells,
-// the cursor, its shape, the page and the video mode, hides the mouse pointer and puts the
-// cursor in the top-left corner; GiveConsoleBack puts all of it back, so that nothing the
-// child wrote on the screen stays. In a graphics mode both do nothing.
+// Around a child program (DosLoadAndExecute): KeepConsole gives the child the console as
+// its standard output and error, notes the displayed page's cells, the cursor, its shape,
+// the page and the video mode, hides the mouse pointer and puts the cursor in the top-left
+// corner; GiveConsoleBack puts all of it back, so that nothing the child wrote stays on the
+// screen or reaches our own standard output. The screen is not kept in a graphics mode.
 void KeepConsole();
 void GiveConsoleBack();

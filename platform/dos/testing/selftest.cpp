@@ -196,6 +196,22 @@ static void CheckExecute() {
             DosCloseFile(handle) == 0,
         "execute the command interpreter");
   Check(canary == 0x12345678, "stack kept across execute");
+
+  // A command that writes on the console with the cursor on the bottom row, where its line
+  // end would scroll: the screen and the cursor come back, and nothing reaches our output.
+  static uint8_t before[4000];
+  for (uint16_t i = 0; i < 4000; i += 2) VideoWriteByte(0xB800, i, uint8_t('a' + i / 160));
+  for (uint16_t i = 0; i < 4000; ++i) before[i] = VideoReadByte(0xB800, i);
+  BiosSetCursorPosition(0, 24, 40);
+  static const char shown[] = " /C echo SHOWN BY THE CHILD";
+  for (length = 0; shown[length] != '\0'; ++length) tail[length + 1] = uint8_t(shown[length]);
+  tail[0] = uint8_t(length);
+  tail[length + 1] = '\r';
+  bool same = DosLoadAndExecute(comspec, &block) == 0;
+  for (uint16_t i = 0; i < 4000; ++i) same = same && VideoReadByte(0xB800, i) == before[i];
+  uint16_t dx, ax = 0x0300;
+  asm volatile("int $0x10" : "+a"(ax), "=d"(dx) : "b"(uint16_t(0)) : "ecx", "esi", "edi");
+  Check(same && dx == (24 << 8 | 40), "execute keeps the screen and the cursor");
   Check(DosLoadAndExecute("C:\\NONE.COM", &block) == DosErrorFileNotFound, "execute missing");
 }
 
