@@ -32,6 +32,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -111,7 +112,7 @@ def require(*programs):
 # (Return, Escape, ctrl+c, ctrl+Break), so that one table of keys serves both.
 _X_KEYS = {"return": "ret", "enter": "ret", "escape": "esc", "space": "spc", "prior": "pgup",
            "page_up": "pgup", "next": "pgdn", "page_down": "pgdn", "break": "pause",
-           "control": "ctrl", "backspace": "backspace", "kp_enter": "kp_enter"}
+           "control": "ctrl"}
 _CHARACTERS = {" ": "spc", "\n": "ret", "\\": "backslash", ":": "shift-semicolon",
                ";": "semicolon", ".": "dot", ",": "comma", "/": "slash", "-": "minus",
                "_": "shift-minus", "=": "equal", "+": "shift-equal", ">": "shift-dot",
@@ -147,7 +148,7 @@ class Monitor:
     """QEMU's monitor through QMP on a Unix socket; human monitor commands go through
     human-monitor-command. Events that arrive between the answers are kept."""
 
-    def __init__(self, path, timeout=30):
+    def __init__(self, path, process, timeout=30):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -156,6 +157,8 @@ class Monitor:
                 break
             except OSError:
                 self.socket.close()
+                if process.poll() is not None:
+                    raise MonitorError(f"QEMU ended at its start (status {process.returncode})")
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.02)
@@ -278,7 +281,7 @@ class Machine:
             fat_images.image_write(self.drive_a, staging / file_name, file_name)
 
         self.serial_log = self.folder / "SERIAL.LOG"
-        self.socket_path = self.folder / "qmp.sock"
+        self.socket_folder = None
         self.process = None
         self.monitor = None
         self.snapshots = 0
@@ -319,6 +322,10 @@ class Machine:
                 "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
 
     def _launch(self, accelerator):
+        if self.socket_folder is None:
+            # A Unix socket's path has room for about 100 bytes, a deep build folder not.
+            self.socket_folder = Path(tempfile.mkdtemp(prefix="tarvset-qmp-"))
+        self.socket_path = self.socket_folder / "qmp.sock"
         self.socket_path.unlink(missing_ok=True)
         self.serial_log.unlink(missing_ok=True)
         if self.display == "none":
@@ -332,7 +339,7 @@ class Machine:
                                             preexec_fn=_end_with_parent)
         self.started_at = time.monotonic()
         self.accelerator = accelerator
-        self.monitor = Monitor(self.socket_path)
+        self.monitor = Monitor(self.socket_path, self.process)
 
     def start(self):
         """Boots the machine: with KVM where a FreeDOS boot under it was seen to reach
@@ -348,11 +355,15 @@ class Machine:
         if chosen is not None:
             self._launch(chosen)
             return
-        self._launch("kvm")
-        if self.wait_serial("booted", timeout=10, fail=False):
-            verdict.write_text("kvm\n")
-            return
-        # KVM opens but does not run the real-mode kernel (some nested hosts).
+        try:
+            self._launch("kvm")
+            if self.wait_serial("booted", timeout=10, fail=False):
+                verdict.write_text("kvm\n")
+                return
+        except MonitorError:
+            pass
+        # KVM opens, but QEMU cannot use it or it does not run the real-mode kernel (some
+        # nested hosts).
         self._stop()
         verdict.write_text("tcg\n")
         self._launch("tcg")
@@ -371,7 +382,9 @@ class Machine:
     def close(self):
         """Ends QEMU, whatever state it is in."""
         self._stop()
-        self.socket_path.unlink(missing_ok=True)
+        if self.socket_folder is not None:
+            shutil.rmtree(self.socket_folder, ignore_errors=True)
+            self.socket_folder = None
 
     def running(self):
         return self.process is not None and self.process.poll() is None
