@@ -86,7 +86,12 @@ def hard_disk(path, folder=None, cylinders=65, read_only=()):
                    + struct.pack("<II", PARTITION_START, sectors - PARTITION_START))
         disk.seek(510)
         disk.write(b"\x55\xaa")
-    made = subprocess.run(["mkfs.fat", "-F", "16", "-s", "4", "--offset", str(PARTITION_START),
+    # FAT16 needs more than 4084 clusters: small disks get small ones.
+    per_cluster = 4
+    while per_cluster > 1 and (sectors - PARTITION_START) // per_cluster < 4400:
+        per_cluster //= 2
+    made = subprocess.run(["mkfs.fat", "-F", "16", "-s", str(per_cluster),
+                           "--offset", str(PARTITION_START),
                            "-h", str(PARTITION_START), "-g", f"{HEADS}/{SECTORS}", str(path)],
                           capture_output=True, text=True, timeout=60)
     if made.returncode != 0:

@@ -24,12 +24,15 @@ project (for a git worktree: beside its main working tree). Without them the tes
 and are skipped. KVM is used where it runs FreeDOS, else QEMU's own emulation.
 """
 
+import ctypes
 import json
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -53,6 +56,7 @@ FLUSH = bytes([0xB4, 0x0D,            # mov ah, 0Dh: DOS writes its dirty buffer
                0xCD, 0x21,            # int 21h
                0xCD, 0x20])           # int 20h
 POWEROFF_STATUS = 1
+PR_SET_PDEATHSIG = 1
 
 # The attributes of the program's colour display (screen/screen_display.cpp): normal text,
 # hot keys, the highlight bar. The mouse pointer keeps a cell's character and inverts its
@@ -108,7 +112,7 @@ def require(*programs):
 # (Return, Escape, ctrl+c, ctrl+Break), so that one table of keys serves both.
 _X_KEYS = {"return": "ret", "enter": "ret", "escape": "esc", "space": "spc", "prior": "pgup",
            "page_up": "pgup", "next": "pgdn", "page_down": "pgdn", "break": "pause",
-           "control": "ctrl", "backspace": "backspace", "kp_enter": "kp_enter"}
+           "control": "ctrl"}
 _CHARACTERS = {" ": "spc", "\n": "ret", "\\": "backslash", ":": "shift-semicolon",
                ";": "semicolon", ".": "dot", ",": "comma", "/": "slash", "-": "minus",
                "_": "shift-minus", "=": "equal", "+": "shift-equal", ">": "shift-dot",
@@ -144,7 +148,7 @@ class Monitor:
     """QEMU's monitor through QMP on a Unix socket; human monitor commands go through
     human-monitor-command. Events that arrive between the answers are kept."""
 
-    def __init__(self, path, timeout=30):
+    def __init__(self, path, process, timeout=30):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -153,6 +157,8 @@ class Monitor:
                 break
             except OSError:
                 self.socket.close()
+                if process.poll() is not None:
+                    raise MonitorError(f"QEMU ended at its start (status {process.returncode})")
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.02)
@@ -200,6 +206,11 @@ class Monitor:
                 pass  # QEMU has gone: nothing is left to say
 
 
+def _end_with_parent():
+    # A test killed from outside (CTest's timeout) takes its machine with it.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def _kvm_usable():
     try:
         os.close(os.open("/dev/kvm", os.O_RDWR))
@@ -219,18 +230,19 @@ class Machine:
     stay: leave the machine at the prompt after the commands instead of powering it off.
     mouse: load CuteMouse. files: more files for A:, as name to bytes or text.
     screen_file: the screen file whose screens wait_screen knows (the DOS build's unless
-    told).
+    told). display: QEMU's display, none for the tests; another one (curses) gets this
+    terminal. folder: the run's folder, build/qemu-runs/name unless told.
 
     The images are made at once, so that a test may change them before start(); the
     machine starts with `with` or start()."""
 
     def __init__(self, name, commands=(), drive_c=None, read_only=(), c_image=None, cylinders=65,
                  image=IMAGE, read_only_b=False, stay=False, mouse=True, files=None,
-                 memory_mb=16, screen_file=None):
+                 memory_mb=16, screen_file=None, display="none", folder=None):
         realdos = realdos_folder()
         if realdos is None:
             raise AssertionError("the FreeDOS files are not found (see qemu_runner.require)")
-        self.folder = RUNS / name
+        self.folder = Path(folder) if folder else RUNS / name
         if self.folder.exists():
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True)
@@ -239,6 +251,7 @@ class Machine:
         self.stay = stay
         self.read_only_b = read_only_b
         self.memory_mb = memory_mb
+        self.display = display
 
         self.drive_a = self.folder / "A.IMG"
         shutil.copyfile(realdos / BOOT_DISKETTE, self.drive_a)
@@ -268,7 +281,7 @@ class Machine:
             fat_images.image_write(self.drive_a, staging / file_name, file_name)
 
         self.serial_log = self.folder / "SERIAL.LOG"
-        self.socket_path = self.folder / "qmp.sock"
+        self.socket_folder = None
         self.process = None
         self.monitor = None
         self.snapshots = 0
@@ -299,7 +312,7 @@ class Machine:
         if self.read_only_b:
             b_drive += ",readonly=on"
         return ["qemu-system-i386", "-accel", accelerator, "-m", str(self.memory_mb),
-                "-display", "none", "-vga", "std", "-nic", "none", "-no-reboot",
+                "-display", self.display, "-vga", "std", "-nic", "none", "-no-reboot",
                 "-drive", f"file={self.drive_a},if=floppy,format=raw,index=0",
                 "-drive", b_drive,
                 "-drive", f"file={self.c_disk},if=ide,format=raw,index=0",
@@ -309,15 +322,24 @@ class Machine:
                 "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
 
     def _launch(self, accelerator):
+        if self.socket_folder is None:
+            # A Unix socket's path has room for about 100 bytes, a deep build folder not.
+            self.socket_folder = Path(tempfile.mkdtemp(prefix="tarvset-qmp-"))
+        self.socket_path = self.socket_folder / "qmp.sock"
         self.socket_path.unlink(missing_ok=True)
         self.serial_log.unlink(missing_ok=True)
-        log = open(self.folder / f"qemu-{accelerator}.log", "wb")
-        self.process = subprocess.Popen(self._command(accelerator), stdout=log,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
-        log.close()
+        if self.display == "none":
+            log = open(self.folder / f"qemu-{accelerator}.log", "wb")
+            self.process = subprocess.Popen(self._command(accelerator), stdout=log,
+                                            stderr=subprocess.STDOUT, start_new_session=True,
+                                            preexec_fn=_end_with_parent)
+            log.close()
+        else:
+            self.process = subprocess.Popen(self._command(accelerator),
+                                            preexec_fn=_end_with_parent)
         self.started_at = time.monotonic()
         self.accelerator = accelerator
-        self.monitor = Monitor(self.socket_path)
+        self.monitor = Monitor(self.socket_path, self.process)
 
     def start(self):
         """Boots the machine: with KVM where a FreeDOS boot under it was seen to reach
@@ -333,11 +355,15 @@ class Machine:
         if chosen is not None:
             self._launch(chosen)
             return
-        self._launch("kvm")
-        if self.wait_serial("booted", timeout=10, fail=False):
-            verdict.write_text("kvm\n")
-            return
-        # KVM opens but does not run the real-mode kernel (some nested hosts).
+        try:
+            self._launch("kvm")
+            if self.wait_serial("booted", timeout=10, fail=False):
+                verdict.write_text("kvm\n")
+                return
+        except MonitorError:
+            pass
+        # KVM opens, but QEMU cannot use it or it does not run the real-mode kernel (some
+        # nested hosts).
         self._stop()
         verdict.write_text("tcg\n")
         self._launch("tcg")
@@ -356,7 +382,9 @@ class Machine:
     def close(self):
         """Ends QEMU, whatever state it is in."""
         self._stop()
-        self.socket_path.unlink(missing_ok=True)
+        if self.socket_folder is not None:
+            shutil.rmtree(self.socket_folder, ignore_errors=True)
+            self.socket_folder = None
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -415,10 +443,22 @@ class Machine:
             self.monitor.human(f"sendkey {qemu_key(character)} {hold_ms}")
             time.sleep(0.05)
 
-    def command(self, line):
-        """A command line typed at the prompt, then Enter."""
+    def command(self, line, timeout=WAIT):
+        """A command line typed at the prompt, then Enter once the line stands there, and
+        back as soon as the interpreter has taken it (the cursor left the line's end). The
+        keys reach the machine some time after the monitor took them: without the wait, the
+        prompt before the line could pass for the one after the command."""
         self.type_text(line)
+        typed = []
+
+        def echoed(rows, _):
+            column, row, _ = self.cursor()
+            typed[:] = [(column, row)]
+            return rows[row - 1][:column - 1].endswith(line)
+        self.wait_for(echoed, f"the command line {line!r}", timeout, "typed")
         self.keys("ret")
+        self.wait_for(lambda rows, _: self.cursor()[:2] != typed[0],
+                      f"the command line {line!r} taken", timeout)
 
     def pointer(self):
         """The cell under the mouse pointer, as (column, row), found by its inverted colours
@@ -551,14 +591,49 @@ class Machine:
         return sum(attribute & 0xF0 != normal for attribute in bar) * 2 > width
 
     def wait_menu(self, number, item=1, timeout=WAIT, label=None):
-        """Waits until screen number shows and its menu runs with item highlighted, so that
-        what is typed next reaches the menu (a menu throws away keys typed before it);
-        answers the rows."""
+        """Waits until screen number shows and its menu runs with item highlighted (None:
+        any item), so that what is typed or clicked next reaches the menu (a menu throws away
+        what comes before it); answers the rows."""
         picture = self.pictures[number]
+        items = range(1, len(picture.items) + 1) if item is None else [item]
         return self.wait_for(
-            lambda rows, attributes: (picture.matches(rows)
-                                      and self.item_highlighted(number, item, attributes)),
-            f"screen {number} with item {item} highlighted", timeout, label or f"menu{number}")
+            lambda rows, attributes: (picture.matches(rows) and any(
+                self.item_highlighted(number, k, attributes) for k in items)),
+            f"screen {number} with item {item or 'any'} highlighted", timeout,
+            label or f"menu{number}")
+
+    def colours_off(self, number, item, attributes):
+        """(row, column, shown, painted) of every cell whose attribute is not the one the
+        program paints on screen number with item highlighted: its normal colour, the hot-key
+        colour on each item's key cell, the highlight on the item's bar; one cell may show the
+        pointer's inverted colours instead."""
+        normal, hot_key, highlight = PROGRAM_ATTRIBUTES
+        painted = [[normal] * COLUMNS for _ in range(ROWS)]
+        column, row, width, _, _ = self.pictures[number].items[item - 1]
+        painted[row - 1][column - 1: column - 1 + width] = [highlight] * width
+        for _, row, _, _, key_column in self.pictures[number].items:
+            if key_column:
+                painted[row - 1][key_column - 1] = hot_key
+        off = [(row, column, attributes[row - 1][column - 1], painted[row - 1][column - 1])
+               for row in range(1, ROWS + 1) for column in range(1, COLUMNS + 1)
+               if attributes[row - 1][column - 1] != painted[row - 1][column - 1]]
+        pointer = [cell for cell in off if cell[2] == (cell[3] & 0x77) ^ 0x77]
+        return [cell for cell in off if pointer[:1] != [cell] or len(pointer) > 1]
+
+    def wait_item(self, number, item=1, timeout=WAIT, label=None):
+        """Waits until the bar of an item of screen number is highlighted, whatever else the
+        screen shows: its menu runs. For a screen that may not be whole."""
+        return self.wait_for(lambda rows, attributes: self.item_highlighted(number, item, attributes),
+                             f"item {item} of screen {number} highlighted", timeout,
+                             label or f"item{number}")
+
+    def wait_field(self, text, timeout=WAIT):
+        """Waits until the entry field of screen 5 (row 21, columns 9 to 72) shows text
+        followed by its dots; answers the rows."""
+        shown = (text + "." * 64)[:64]
+        picture = self.pictures[5]
+        return self.wait_for(lambda rows, _: picture.matches(rows) and rows[20][8:72] == shown,
+                             f"the field showing {text!r}", timeout, "field")
 
     def wait_text(self, text, timeout=WAIT, label="text"):
         """Waits until text stands on a row of the screen; answers the rows."""
@@ -594,6 +669,23 @@ class Machine:
                     found.append((column, row))
         return found[0] if len(found) == 1 else None
 
+    # Ways through the menus.
+
+    def install_to_settings(self):
+        """From the main menu through an installation into the proposed C:\\WINDOWS, up to
+        the settings menu with Finish highlighted; answers its rows. Of the progress screen only
+        its last line and its menu are waited for."""
+        self.wait_menu(1)
+        self.keys("ret")
+        self.wait_field("C:\\WINDOWS")
+        self.keys("ret")
+        self.wait_menu(6)
+        self.keys("ret")
+        self.wait_text("Installation completed", label="progress")
+        self.wait_item(9)
+        self.keys("ret")
+        return self.wait_menu(12, 5)
+
     # The drives' files.
 
     def flush(self):
@@ -618,3 +710,31 @@ class Machine:
         """The state letter and directory of the record in B:\\TARVSET.EXE."""
         return record_of(self.b_file("TARVSET.EXE"))
 
+
+def main(arguments):
+    """./run-installer --freedos: TARVSET on FreeDOS in this terminal (QEMU's curses
+    display), C: made from the folder given; its files are copied back into the folder's
+    AFTER subfolder when the machine ends. The images stay in FOLDER-freedos beside it."""
+    missing = [program for program in ("qemu-system-i386", "mcopy", "mkfs.fat")
+               if shutil.which(program) is None]
+    if missing or realdos_folder() is None or len(arguments) != 1:
+        print("usage: qemu_runner.py FOLDER (C: is made from it); needs qemu-system-i386, "
+              "mtools, mkfs.fat and the FreeDOS files (TARVSET_REALDOS, by default "
+              "../shared/realdos beside the project)", file=sys.stderr)
+        return 2
+    scratch = Path(arguments[0]).resolve()
+    commands = ["B:\\TARVSET",
+                "ECHO Type B:\\TARVSET to start it again, POWEROFF to end the machine."]
+    machine = Machine("run-installer", commands, drive_c=scratch, stay=True, display="curses",
+                      folder=scratch.parent / (scratch.name + "-freedos"))
+    with machine:
+        machine.process.wait()
+    after = scratch / "AFTER"
+    fat_images.fat_tree(machine.c_image, after)
+    print(f"C: after the run: {after}")
+    print(f"The diskette image (B:, with the program and its state record): {machine.image}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
