@@ -1,6 +1,6 @@
 """TARVSET.EXE through its menus on FreeDOS, by keys: a whole installation from the main
 menu to Finish, each screen matched with the screen file's text at every cell but those the
-program writes, which must hold what it writes there; the progress screen with its four
+program writes, which must hold what it writes there, and each menu in the program's colours; the progress screen with its four
 step lines and "Installation completed" in place after the commands FreeCOM ran for the
 copies and renames. The Windows folder ends as the golden files say and the record in
 B:\\TARVSET.EXE says installed.
@@ -54,12 +54,16 @@ class QemuMenus(unittest.TestCase):
                 picture = machine.pictures[number]
                 if isinstance(shown, int):
                     machine.wait_menu(number, shown, label=f"menu{number}")
+                    self.assertEqual(machine.colours_off(number, shown, machine.attributes()), [],
+                                     f"colours of screen {number}")
                 else:
                     machine.wait_for(lambda rows, _, p=picture, s=shown:
                                      p.matches(rows) and p.written_texts(rows) == s,
                                      f"screen {number} showing {shown}", label=f"screen{number}")
                     if number == 9:
                         machine.wait_menu(number, 1, label="progress-done")
+                        self.assertEqual(machine.colours_off(9, 1, machine.attributes()), [],
+                                         "colours of the progress screen")
                 machine.keys(*keys)
             self.assertTrue(machine.wait_exit(60), "TARVSET did not end:\n" + machine.describe())
         self.assertIn("exit 0", machine.serial_lines())
