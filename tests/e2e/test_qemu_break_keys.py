@@ -19,6 +19,9 @@ import qemu_runner as qemu  # noqa: E402
 from e2e_paths import IMAGE  # noqa: E402
 from fat_images import image_delete  # noqa: E402
 
+# A machine under load may take long to boot with QEMU's emulation.
+BOOT = 120
+
 BREAK_KEYS = ["ctrl-c", "ctrl-pause", "ctrl-c", "ctrl-pause", "ctrl-pause"]
 
 # The screen and the item its menu highlights (None: the entry field), then the keys that go
@@ -52,6 +55,7 @@ class QemuBreakKeys(unittest.TestCase):
     def test_menus_field_and_progress(self):
         commands = ["B:\\TARVSET", "ECHO exit %ERRORLEVEL% > COM1"]
         with qemu.Machine("break-keys", commands) as machine:
+            machine.wait_serial("booted", timeout=BOOT)
             for number, item, keys in RUN:
                 if item is None:
                     machine.wait_screen(number)
@@ -69,6 +73,7 @@ class QemuBreakKeys(unittest.TestCase):
                                image=IMAGE)
         image_delete(machine.image, "TARVSET.SCR")
         with machine:
+            machine.wait_serial("booted", timeout=BOOT)
             machine.wait_text("Press any key to return to DOS")
             self.assertUntouched(machine, "report")
             machine.keys("ret")

@@ -17,6 +17,9 @@ import qemu_runner as qemu  # noqa: E402
 from e2e_paths import DOS_DIR, TEST_PROGRAMS  # noqa: E402
 from file_trees import describe_differences, sample_tree  # noqa: E402
 
+# A machine under load may take long to boot with QEMU's emulation.
+BOOT = 120
+
 LINE = re.compile(r"TARVSET cannot run here: it needs (\d+) KB more free memory\. "
                   r"Nothing has been changed\.$")
 PROGRESS_DONE = "Creating [TARVMOUSE] keyword..Done"
@@ -36,7 +39,7 @@ class QemuMemory(unittest.TestCase):
     def refused(self, name, kilobytes, command):
         """A run that refuses; answers the KB it says it needs."""
         with machine(name, kilobytes, [command + " > COM1"]) as short:
-            self.assertTrue(short.wait_exit(60), "the run did not end:\n" + short.describe())
+            self.assertTrue(short.wait_exit(BOOT + 60), "the run did not end:\n" + short.describe())
         lines = short.serial_lines()
         self.assertEqual(lines[1], f"free {kilobytes * 64}", lines)
         self.assertIn("exit 7", lines)
@@ -52,7 +55,7 @@ class QemuMemory(unittest.TestCase):
         needed = self.refused("memory-command-line", 100, command)
         self.assertGreater(needed, 0)
         with machine("memory-command-line-enough", 100 + needed, [command + " > COM1"]) as enough:
-            self.assertTrue(enough.wait_exit(60), "the run did not end:\n" + enough.describe())
+            self.assertTrue(enough.wait_exit(BOOT + 60), "the run did not end:\n" + enough.describe())
         # Nothing but the program's own lines reached its output, COM1: FreeCOM writes a line
         # end into a device that its output is.
         self.assertEqual(enough.serial_lines()[2:], STEPS + ["exit 0"])
@@ -61,6 +64,7 @@ class QemuMemory(unittest.TestCase):
     def test_menus_without_room_for_the_screens(self):
         needed = self.refused("memory-menus", 70, "B:\\TARVSET")
         with machine("memory-menus-enough", 70 + needed, ["B:\\TARVSET"]) as enough:
+            enough.wait_serial("booted", timeout=BOOT)
             enough.wait_menu(1)
             enough.keys("ret")
             enough.wait_screen(5)

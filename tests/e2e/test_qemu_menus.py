@@ -19,6 +19,9 @@ from e2e_paths import DOS_DIR, IMAGE, golden  # noqa: E402
 from file_trees import describe_differences, sample_tree  # noqa: E402
 from long_screens import diskette_with, longer_screen_file  # noqa: E402
 
+# A machine under load may take long to boot with QEMU's emulation.
+BOOT = 120
+
 FIELD = ("C:\\WINDOWS" + "." * 64)[:64]
 PROGRESS = ["Copying files.................Done", "Updating SETUP.INF............Done",
             "Updating SYSTEM.INI file......Done", "Creating [TARVMOUSE] keyword..Done",
@@ -50,6 +53,7 @@ class QemuMenus(unittest.TestCase):
     def install(self, name, image=IMAGE, screen_file=None):
         commands = ["B:\\TARVSET", "ECHO exit %ERRORLEVEL% > COM1"]
         with qemu.Machine(name, commands, image=image, screen_file=screen_file) as machine:
+            machine.wait_serial("booted", timeout=BOOT)
             for number, shown, keys in INSTALLATION:
                 picture = machine.pictures[number]
                 if isinstance(shown, int):

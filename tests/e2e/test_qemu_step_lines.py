@@ -11,6 +11,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
 
+# A machine under load may take long to boot with QEMU's emulation.
+BOOT = 120
+
 INSTALLED = ["Copying files.................Done", "Updating SETUP.INF............Done",
              "Updating SYSTEM.INI file......Done", "Creating [TARVMOUSE] keyword..Done",
              "Installation completed"]
@@ -24,7 +27,7 @@ class QemuStepLines(unittest.TestCase):
                     + ["ECHO first", "B:\\TARVSET C:\\WINDOWS /T:PS2 /B:2 /O:N",
                        "B:\\TARVSET C:\\WINDOWS /R", "ECHO last", "ECHO ended > COM1"])
         with qemu.Machine("step-lines", commands, stay=True) as machine:
-            machine.wait_serial("ended", timeout=60)
+            machine.wait_serial("ended", timeout=BOOT + 60)
             rows = [row.rstrip() for row in machine.wait_text("last", label="console")]
         first, last = rows.index("first"), rows.index("last")
         # The removal's line is longer than a row: the console wraps it.
