@@ -1,6 +1,10 @@
 // The command line: what each tail asks for, and whole runs without menus on real files.
 #include "control/command_line.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include "control/main_sequence.h"
 #include "installer_fixture.h"
 #include "platform/testing/test_platform.h"
@@ -196,4 +200,51 @@ TEST_F(Unattended, RemovalElsewhereKeepsTheRecordedInstallation) {
   EXPECT_EQ(RunWith("C:\\WIN31 /R"), 0);
   EXPECT_EQ(RecordLetter(), 'I');
   EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+}
+
+// Standard output that takes nothing (a full device) changes neither the work nor the exit
+// code, and standard error then says that the log is lost; a log that was written says
+// nothing there.
+TEST_F(Unattended, ALostLogIsSaidOnStandardErrorAndTheWorkGoesOn) {
+  struct Case {
+    const char* output;
+    const char* tail;
+    uint8_t code;
+    bool lost;
+  } const cases[] = {
+      {"/dev/full", "C:\\WINDOWS /T:PS2", 0, true},
+      {"/dev/full", "C:\\WINDOWS /R", 0, true},
+      {"/dev/full", "C:\\WINDOWS /Q", 1, true},
+      {"/dev/full", "C:\\NOWHERE", 2, true},
+      {"log", "C:\\WINDOWS /T:PS2", 0, false},
+  };
+  const fs::path log = drive / "log.txt";
+  const fs::path errors = drive / "errors.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.tail);
+    fflush(stdout);
+    fflush(stderr);
+    const int savedOutput = dup(1);
+    const int savedError = dup(2);
+    const int output = std::string(c.output) == "log"
+                           ? open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                           : open(c.output, O_WRONLY);
+    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(output, 0);
+    ASSERT_GE(error, 0);
+    dup2(output, 1);
+    dup2(error, 2);
+    const uint8_t code = RunWith(c.tail);
+    dup2(savedOutput, 1);
+    dup2(savedError, 2);
+    for (int fd : {savedOutput, savedError, output, error}) close(fd);
+    EXPECT_EQ(code, c.code);
+    const std::string said = Read(errors);
+    EXPECT_EQ(said.find("could not write its log to standard output") != std::string::npos, c.lost)
+        << said;
+    if (!c.lost) {
+      EXPECT_NE(Read(log).find("Installation completed"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(RecordLetter(), 'I') << "the last installation stands";
 }
