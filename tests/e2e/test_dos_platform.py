@@ -42,7 +42,7 @@ class DosPlatform(unittest.TestCase):
         lines = files["OUT.TXT"].decode("ascii").splitlines()
         failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
         self.assertEqual(failed, [], "\n".join(lines))
-        self.assertEqual(sum(line.startswith("ok ") for line in lines), 32, "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 36, "\n".join(lines))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
         self.assertGreater(heap, 30000)  # the screens need about that much
         self.assertEqual(files["CODE.TXT"].strip(), b"1")
