@@ -184,21 +184,25 @@ bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   }
   DosReplaceFile(workPath, currentPath, asidePath);
   DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   return !FileExists(workPath) && FileExists(currentPath);
 }
 
 bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* replacement) {
   char currentPath[FileNameSize];
+  char workPath[FileNameSize];
   char replacementPath[FileNameSize];
   char asidePath[FileNameSize];
-  if (!Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, pair.current) ||
+  if (!PairPaths(windowsDir, pair, currentPath, workPath) ||
       !Join(replacementPath, FileNameSize, windowsDir, WindowsDirLimit, replacement) ||
       !AsidePath(windowsDir, pair, asidePath)) {
     return false;
   }
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   DosFlushBuffers();
   DosReplaceFile(replacementPath, currentPath, asidePath);
   DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   return !FileExists(replacementPath) && FileExists(currentPath);
 }
 
