@@ -147,7 +147,9 @@ static void PutInPlace(const char* currentPath, const char* workPath, const File
 
 // What a replacement on DOS left between its renames: the old file under the aside name.
 // With a current file standing (the new one, or the old one back) it is no longer needed;
-// without one it goes back, unless a complete work file is there to take the place.
+// without one it goes back, unless a complete work file is there to take the place. Only
+// a current file that really opens lets the aside file go: a look that fails must not
+// take the last whole file.
 static void RecoverAside(const char* windowsDir, const FilePair& pair, const char* currentPath,
                          const char* workPath) {
   char asidePath[FileNameSize];
@@ -157,7 +159,7 @@ static void RecoverAside(const char* windowsDir, const FilePair& pair, const cha
   if (!FileExists(currentPath) && !WorkFileComplete(workPath, pair)) {
     RenameFile(currentPath, asidePath);
   }
-  if (FileExists(currentPath)) {
+  if (FileOpens(currentPath)) {
     DeleteNamed(windowsDir, pair.aside);
   }
 }
