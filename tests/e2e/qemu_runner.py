@@ -285,6 +285,7 @@ class Machine:
         self.process = None
         self.monitor = None
         self.snapshots = 0
+        self.markers = 0
         self.started_at = None
         self.accelerator = None
 
@@ -652,9 +653,10 @@ class Machine:
 
     def errorlevel(self, timeout=WAIT):
         """At the prompt: the ERRORLEVEL the last program left, through COM1."""
-        marker = f"errorlevel{self.snapshots}-{time.monotonic_ns()}"
+        self.markers += 1
+        marker = f"errorlevel{self.markers}"
         self.command(f"ECHO {marker} %ERRORLEVEL% > COM1")
-        return int(self.wait_serial(marker, timeout).split()[1])
+        return int(self.wait_serial(marker + " ", timeout).split()[1])
 
     @staticmethod
     def _pointer_in(attributes):

@@ -42,7 +42,7 @@ class DosPlatform(unittest.TestCase):
         lines = files["OUT.TXT"].decode("ascii").splitlines()
         failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
         self.assertEqual(failed, [], "\n".join(lines))
-        self.assertEqual(sum(line.startswith("ok ") for line in lines), 38, "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 42, "\n".join(lines))
         # The child wrote on the console, not into the output its parent was given.
         self.assertNotIn("SHOWN BY THE CHILD", files["OUT.TXT"].decode("ascii"))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])

@@ -8,6 +8,7 @@ B:\\TARVSET.EXE stays. Given those KB more, the same run installs: by the menus,
 then loads FreeCOM, and from the command line."""
 
 import re
+import struct
 import sys
 import unittest
 from pathlib import Path
@@ -25,6 +26,16 @@ LINE = re.compile(r"TARVSET cannot run here: it needs (\d+) KB more free memory\
 PROGRESS_DONE = "Creating [TARVMOUSE] keyword..Done"
 STEPS = ["Copying files.................Done", "Updating SETUP.INF............Done",
          "Updating SYSTEM.INI file......Done", PROGRESS_DONE, "Installation completed"]
+
+
+def loading_kilobytes():
+    """What DOS needs to load TARVSET.EXE, from its header, in KB (rounded up): its image,
+    the memory it asks for beyond, the program segment prefix and a copy of the
+    environment."""
+    exe = (DOS_DIR / "TARVSET.EXE").read_bytes()
+    last_page, pages, _, header_paragraphs, minimum = struct.unpack_from("<5H", exe, 2)
+    image = pages * 512 - (512 - last_page if last_page else 0) - header_paragraphs * 16
+    return (image + minimum * 16 + 256 + 512 + 1023) // 1024
 
 
 def machine(name, kilobytes, commands):
@@ -52,9 +63,11 @@ class QemuMemory(unittest.TestCase):
 
     def test_command_line_without_room_for_the_interpreter(self):
         command = "B:\\TARVSET C:\\WINDOWS /T:PS2 /B:2 /O:N"
-        needed = self.refused("memory-command-line", 100, command)
+        # DOS loads the program, and has 30 KB left for FreeCOM's 106 KB.
+        free = loading_kilobytes() + 30
+        needed = self.refused("memory-command-line", free, command)
         self.assertGreater(needed, 0)
-        with machine("memory-command-line-enough", 100 + needed, [command + " > COM1"]) as enough:
+        with machine("memory-command-line-enough", free + needed, [command + " > COM1"]) as enough:
             self.assertTrue(enough.wait_exit(BOOT + 60), "the run did not end:\n" + enough.describe())
         # Nothing but the program's own lines reached its output, COM1: FreeCOM writes a line
         # end into a device that its output is.
@@ -62,8 +75,10 @@ class QemuMemory(unittest.TestCase):
         self.assertEqual(enough.record(), ("I", "C:\\WINDOWS"))
 
     def test_menus_without_room_for_the_screens(self):
-        needed = self.refused("memory-menus", 70, "B:\\TARVSET")
-        with machine("memory-menus-enough", 70 + needed, ["B:\\TARVSET"]) as enough:
+        # DOS loads the program, and has 4 KB left for its 15 KB of screens.
+        free = loading_kilobytes() + 4
+        needed = self.refused("memory-menus", free, "B:\\TARVSET")
+        with machine("memory-menus-enough", free + needed, ["B:\\TARVSET"]) as enough:
             enough.wait_serial("booted", timeout=BOOT)
             enough.wait_menu(1)
             enough.keys("ret")
