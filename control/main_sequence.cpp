@@ -4,6 +4,8 @@
 #include "control/control_state.h"
 #include "control/install_steps.h"
 #include "control/installation.h"
+#include "control/memory_check.h"
+#include "control/run_outcome.h"
 #include "control/settings_menu.h"
 #include "control/state_record.h"
 #include "control/unattended.h"
@@ -32,6 +34,9 @@ constexpr uint16_t LastInstallerScreen = 25;
 
 // How far the run got: the exit steps write back only what the run has read.
 bool recordRead = false;
+// What DOS lacked for the screens and the command interpreter: the run ends before it reads
+// the record, with a line that says so.
+uint32_t memoryMissing = 0;
 
 void WriteErrorReport(const char* headline) {
   NewLine();
@@ -126,6 +131,11 @@ void MainSequence() {
   StartReading(programFile);
   const bool loaded = LoadScreens(programFile) && InstallerScreensLoaded();
   CloseFile(programFile);
+  // A screen the heap refused is missing for want of memory, not because the file is bad.
+  memoryMissing = MissingMemory();
+  if (memoryMissing != 0) {
+    return;
+  }
   if (!loaded) {
     WriteErrorReport("ERROR REPORT - A binary file has been corrupted");
     NewLine();
@@ -171,6 +181,9 @@ void FinishRun() {
   if (settingsLost) {
     WriteOutput("TARVSET could not save the mouse settings in SYSTEM.INI.\r\n");
   }
+  if (memoryMissing != 0) {
+    WriteMissingMemory(memoryMissing);
+  }
 }
 
 // The system asks the program to end (the terminal closed, a kill) while it waits for the
@@ -204,6 +217,7 @@ uint8_t RunInstaller() {
   CommandRequest request;
   ParseCommandLine(tail, request);
   recordRead = false;
+  memoryMissing = 0;
   if (request.action != ActionMenus) {
     StartCommandExecution();
     StartMouseDetection();
@@ -222,5 +236,5 @@ uint8_t RunInstaller() {
   // The settings menu's Finish has been dealt with; what is left is the record.
   settingsShown = false;
   FinishRun();
-  return 0;
+  return memoryMissing != 0 ? ExitCannotRunHere : 0;
 }

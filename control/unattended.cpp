@@ -2,6 +2,7 @@
 
 #include "control/control_state.h"
 #include "control/install_steps.h"
+#include "control/memory_check.h"
 #include "control/state_record.h"
 #include "platform/dos_services.h"
 #include "winconfig/boot_entries.h"
@@ -16,7 +17,12 @@
 namespace {
 
 constexpr uint16_t StandardOutput = 1;
+constexpr uint16_t StandardError = 2;
 constexpr char LineEnd[] = "\r\n";
+
+// A write to standard output that did not take all its bytes: a full disk under
+// "> LOG.TXT", a full device, a pipe whose reader has gone.
+bool outputLost = false;
 
 void WriteLine(const char* text) {
   WriteOutput(text);
@@ -196,10 +202,14 @@ RunOutcome Remove() {
 void WriteOutput(const char* text) {
   const uint16_t length = TextLength(text, TextNoLimit);
   uint16_t written = 0;
-  DosWriteFile(StandardOutput, text, length, &written);
+  if (DosWriteFile(StandardOutput, text, length, &written) != 0 || written != length) {
+    outputLost = true;
+  }
 }
 
-uint8_t RunUnattended(const CommandRequest& request) {
+namespace {
+
+uint8_t Run(const CommandRequest& request) {
   if (request.action == ActionUsage) {
     WriteOutput(UsageText());
     return 0;
@@ -213,6 +223,10 @@ uint8_t RunUnattended(const CommandRequest& request) {
   if (!ProgramFileKnown()) {
     return ExitCannotRunHere;
   }
+  if (const uint32_t missing = MissingMemory(); missing != 0) {
+    WriteMissingMemory(missing);
+    return ExitCannotRunHere;
+  }
   TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);
   DropTrailingBackslash(windowsDir, WindowsDirSize);
 
@@ -222,4 +236,21 @@ uint8_t RunUnattended(const CommandRequest& request) {
     WriteLine(StateRecordLostText());
   }
   return OutcomeExitCode(outcome);
+}
+
+}  // namespace
+
+// The work never depends on its log; a log that was lost is said where it can still be
+// read, the error handle, which DOS leaves on the console under "> LOG.TXT".
+uint8_t RunUnattended(const CommandRequest& request) {
+  outputLost = false;
+  const uint8_t exitCode = Run(request);
+  if (outputLost) {
+    const char* notice =
+        "TARVSET could not write its log to standard output (a full disk or device, or a "
+        "closed pipe); the work went on, and the exit code tells how it ended.\r\n";
+    uint16_t written = 0;
+    DosWriteFile(StandardError, notice, TextLength(notice, TextNoLimit), &written);
+  }
+  return exitCode;
 }

@@ -142,7 +142,9 @@ static void PutInPlace(const char* currentPath, const char* workPath, const File
 
 // What a replacement on DOS left between its renames: the old file under the aside name.
 // With a current file standing (the new one, or the old one back) it is no longer needed;
-// without one it goes back, unless a complete work file is there to take the place.
+// without one it goes back, unless a complete work file is there to take the place. Only
+// a current file that really opens lets the aside file go: a look that fails must not
+// take the last whole file.
 static void RecoverAside(const char* windowsDir, const FilePair& pair, const char* currentPath,
                          const char* workPath) {
   char asidePath[FileNameSize];
@@ -152,7 +154,7 @@ static void RecoverAside(const char* windowsDir, const FilePair& pair, const cha
   if (!FileExists(currentPath) && !WorkFileComplete(workPath, pair)) {
     RenameFile(currentPath, asidePath);
   }
-  if (FileExists(currentPath)) {
+  if (FileOpens(currentPath)) {
     DeleteNamed(windowsDir, pair.aside);
   }
 }
@@ -179,21 +181,25 @@ bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   }
   DosReplaceFile(workPath, currentPath, asidePath);
   DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   return !FileExists(workPath) && FileExists(currentPath);
 }
 
 bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* replacement) {
   char currentPath[FileNameSize];
+  char workPath[FileNameSize];
   char replacementPath[FileNameSize];
   char asidePath[FileNameSize];
-  if (!Join(currentPath, FileNameSize, windowsDir, WindowsDirLimit, pair.current) ||
+  if (!PairPaths(windowsDir, pair, currentPath, workPath) ||
       !Join(replacementPath, FileNameSize, windowsDir, WindowsDirLimit, replacement) ||
       !AsidePath(windowsDir, pair, asidePath)) {
     return false;
   }
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   DosFlushBuffers();
   DosReplaceFile(replacementPath, currentPath, asidePath);
   DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   return !FileExists(replacementPath) && FileExists(currentPath);
 }
 

@@ -62,9 +62,8 @@ void DosWriteError(const char* text);
 void RememberDisplay();
 void GiveBackDisplay();
 
-// The heap between begin and end (both 4-byte aligned). HeapAllocate and HeapFree of
-// platform/runtime.h work on it.
-void StartHeap(uint8_t* begin, uint8_t* end);
+// 48h with 0FFFFh paragraphs: the largest block DOS could give now, in paragraphs.
+uint16_t DosLargestFreeParagraphs();
 
 // 35h and 25h: an interrupt vector as segment << 16 | offset.
 uint32_t DosGetVector(uint8_t interrupt);
@@ -81,8 +80,9 @@ uint8_t BreakAtStart();
 uint8_t BreakNow();
 // Makes the hook leave BREAK on (1) or off (0) instead of as it was at entry.
 void KeepBreakAtExit(uint8_t on);
-// The handlers' addresses: the one that returns at once (1Bh, 23h), the one that answers
-// Fail (24h).
+// The handlers' addresses: Ctrl+Break's (1Bh), which clears the BIOS break flag, the one
+// that returns at once (23h), the one that answers Fail (24h).
+uint32_t BreakHandlerVector();
 uint32_t IgnoreBreakVector();
 uint32_t FailCriticalErrorVector();
 
@@ -97,3 +97,11 @@ extern "C" char TarvsetProcessorTooOld[];
 void IdleUntilInterrupt();
 // Which way IdleUntilInterrupt gives the time away: 0 not asked yet, 1 1680h, 2 HLT.
 uint8_t IdleMethod();
+
+// Around a child program (DosLoadAndExecute): KeepConsole gives the child the console as
+// its standard output and error, notes the displayed page's cells, the cursor, its shape,
+// the page and the video mode, hides the mouse pointer and puts the cursor in the top-left
+// corner; GiveConsoleBack puts all of it back, so that nothing the child wrote stays on the
+// screen or reaches our own standard output. The screen is not kept in a graphics mode.
+void KeepConsole();
+void GiveConsoleBack();

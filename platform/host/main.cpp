@@ -27,8 +27,10 @@ int Refuse(const char* message) {
 
 int main(int argc, char** argv) {
   // A file size limit (ulimit -f) makes a write fail as a full disk does, which the
-  // installer reports, rather than end the program half-way.
+  // installer reports, rather than end the program half-way; so does a pipe whose reader
+  // has gone (a log piped into head) for the log on standard output.
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   if (!SetCommandLine(argc, argv)) return Refuse("the arguments are longer than a DOS command line");
   char program[PATH_MAX];
   char current[PATH_MAX];

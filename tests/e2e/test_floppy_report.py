@@ -12,10 +12,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_paths import DISKETTE  # noqa: E402
 from tmux_terminal import Terminal, TerminalError, tmux_program  # noqa: E402
 
-BUILD = os.environ.get("TARVSET_BUILD", os.getcwd())
-PROGRAM = os.path.join(BUILD, "diskette", "tarvset")
+PROGRAM = str(DISKETTE / "tarvset")
 
 REPORT = [
     (2, "TARVSET - version 1.0"),

@@ -17,8 +17,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import (BUILD, InstallerTestCase, Scratch, Session, golden,  # noqa: E402
-                               record_of, sample_tree, tree, with_record)
+from installer_session import (BUILD, SAMPLE, InstallerTestCase, Scratch, Session,  # noqa: E402
+                               golden, record_of, sample_tree, tree, with_record)
 from tmux_terminal import Terminal, tmux_program  # noqa: E402
 
 NOBODY = 65534
@@ -205,8 +205,7 @@ def modes_and_owners_kept(test, scratch, before):
     test.assertEqual(owner(windows / "SYSTEM" / "SETUP.INF"), (0o640, 0, USERS))
     # Replaced by a rename, SETUP.INF is a new file: the other name keeps the old one.
     test.assertEqual((scratch.drive_c / "BACKUP" / "SETUP.INF").read_bytes(),
-                     (Path(__file__).resolve().parents[2] / "sample" / "WINDOWS" / "SYSTEM" /
-                      "SETUP.INF").read_bytes())
+                     (SAMPLE / "SYSTEM" / "SETUP.INF").read_bytes())
 
 
 INSTALLATIONS = [

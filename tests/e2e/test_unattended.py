@@ -11,12 +11,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import GOLDEN, Scratch  # noqa: E402
-
-
-def tree(folder):
-    return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob("*"))
-            if p.is_file()}
+from installer_session import GOLDEN, Scratch, tree  # noqa: E402
 
 
 class Unattended(unittest.TestCase):

@@ -1,7 +1,7 @@
 // SELFTEST.EXE, for the DOSBox tests: exercises the DOS platform's services one by one on
 // drive C: and prints one line per check, "ok name" or "FAIL name", to standard output.
-// It ends through RuntimeError after exhausting the heap, with the mouse pointer moved to
-// the top-left corner. Other runs look at what the program left:
+// It ends through RuntimeError after exhausting the heap (and printing how much it got),
+// with the mouse pointer moved to the top-left corner. Other runs look at what the program left:
 //   SELFTEST MOUSE    where the pointer is, which shows whether the exit hook reset the mouse;
 //   SELFTEST VECTORS  the vectors of 1Bh, 23h and 24h and BREAK as this run found them, and
 //                     this run's own handlers, which a run before must not have left;
@@ -150,6 +150,50 @@ static void CheckFiles() {
         "disk reset between writes");
 }
 
+static bool WriteSmall(const char* path, const char* text) {
+  uint16_t handle, count;
+  uint16_t length = 0;
+  while (text[length] != '\0') ++length;
+  return DosCreateFile(path, &handle) == 0 && DosWriteFile(handle, text, length, &count) == 0 &&
+         count == length && DosCloseFile(handle) == 0;
+}
+
+// The file's text (up to 15 bytes), or "-" when it does not open.
+static const char* ReadSmall(const char* path) {
+  static char text[16];
+  uint16_t handle, count = 0;
+  if (DosOpenFileReadOnly(path, &handle) != 0) return "-";
+  DosReadFile(handle, text, 15, &count);
+  DosCloseFile(handle);
+  text[count] = '\0';
+  return text;
+}
+
+// DOS's order of a replacement: the old file aside, the work file into its name, the old
+// one deleted; refused, it leaves every file as it was.
+static void CheckReplacement() {
+  Check(WriteSmall("C:\\REP.INI", "old") && WriteSmall("C:\\REP.TVB", "new") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\REP.INI", "C:\\REP.TVO") == 0 &&
+            Same(ReadSmall("C:\\REP.INI"), "new") && Same(ReadSmall("C:\\REP.TVB"), "-") &&
+            Same(ReadSmall("C:\\REP.TVO"), "-"),
+        "replace a file");
+  Check(WriteSmall("C:\\REP.TVB", "first") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\FRESH.INI", "C:\\REP.TVO") == 0 &&
+            Same(ReadSmall("C:\\FRESH.INI"), "first") && Same(ReadSmall("C:\\REP.TVB"), "-"),
+        "replace where no file is");
+  Check(WriteSmall("C:\\REP.TVB", "new") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\READONLY.TXT", "C:\\REP.TVO") ==
+                DosErrorAccessDenied &&
+            Same(ReadSmall("C:\\READONLY.TXT"), "read only\r\n") &&
+            Same(ReadSmall("C:\\REP.TVB"), "new") && Same(ReadSmall("C:\\REP.TVO"), "-"),
+        "replace refuses a read-only file");
+  Check(WriteSmall("C:\\REP.TVO", "stale") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\REP.INI", "C:\\REP.TVO") != 0 &&
+            Same(ReadSmall("C:\\REP.INI"), "new") && Same(ReadSmall("C:\\REP.TVB"), "new") &&
+            Same(ReadSmall("C:\\REP.TVO"), "stale"),
+        "replace refused by a stale aside name");
+}
+
 static void CheckDirectories() {
   char directory[64];
   Check(DosGetCurrentDrive() == 2, "current drive C");
@@ -196,6 +240,22 @@ static void CheckExecute() {
             DosCloseFile(handle) == 0,
         "execute the command interpreter");
   Check(canary == 0x12345678, "stack kept across execute");
+
+  // A command that writes on the console with the cursor on the bottom row, where its line
+  // end would scroll: the screen and the cursor come back, and nothing reaches our output.
+  static uint8_t before[4000];
+  for (uint16_t i = 0; i < 4000; i += 2) VideoWriteByte(0xB800, i, uint8_t('a' + i / 160));
+  for (uint16_t i = 0; i < 4000; ++i) before[i] = VideoReadByte(0xB800, i);
+  BiosSetCursorPosition(0, 24, 40);
+  static const char shown[] = " /C echo SHOWN BY THE CHILD";
+  for (length = 0; shown[length] != '\0'; ++length) tail[length + 1] = uint8_t(shown[length]);
+  tail[0] = uint8_t(length);
+  tail[length + 1] = '\r';
+  bool same = DosLoadAndExecute(comspec, &block) == 0;
+  for (uint16_t i = 0; i < 4000; ++i) same = same && VideoReadByte(0xB800, i) == before[i];
+  uint16_t dx, ax = 0x0300;
+  asm volatile("int $0x10" : "+a"(ax), "=d"(dx) : "b"(uint16_t(0)) : "ecx", "esi", "edi");
+  Check(same && dx == (24 << 8 | 40), "execute keeps the screen and the cursor");
   Check(DosLoadAndExecute("C:\\NONE.COM", &block) == DosErrorFileNotFound, "execute missing");
 }
 
@@ -243,8 +303,9 @@ static void PrintVector(const char* name, uint32_t vector) {
 // device header; the handler answers in AL and keeps every other register.
 static void CheckHandlers() {
   Check(ProcessorIs386(), "processor check passes");
-  Check(DosGetVector(0x1B) == IgnoreBreakVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
+  Check(DosGetVector(0x1B) == BreakHandlerVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
             DosGetVector(0x24) == FailCriticalErrorVector() &&
+            VectorAtStart(0x1B) != BreakHandlerVector() &&
             VectorAtStart(0x23) != IgnoreBreakVector() &&
             VectorAtStart(0x24) != FailCriticalErrorVector(),
         "break and critical error handlers installed");
@@ -275,10 +336,16 @@ static void CheckHandlers() {
             di == 0 && bp == 0x5555 && es == segment && ds == segment,
         "critical error answered Fail");
 
+  // The BIOS sets the break flag before it calls INT 1Bh; the handler clears it and only it.
   ax = 0x1234;
   bx = 0x5678;
+  const uint8_t flags = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, uint8_t(flags | 0x80));
   asm volatile("int $0x23\n\tint $0x1B" : "+a"(ax), "+b"(bx) : : "memory");
-  Check(ax == 0x1234 && bx == 0x5678, "Ctrl+C and Ctrl+Break handlers return");
+  const uint8_t after = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, flags);
+  Check(ax == 0x1234 && bx == 0x5678 && after == (flags & 0x7F),
+        "Ctrl+C and Ctrl+Break handlers return, the break flag cleared");
 }
 
 static void WaitForPresses() {
@@ -304,6 +371,40 @@ static void WaitForPresses() {
   Print("\r\nidle ");
   PrintNumber(IdleMethod());
   Print("\r\n");
+}
+
+// Heap blocks are DOS memory beyond the program: what is written stays, a freed block goes
+// back to DOS, and once DOS refuses one every later request is refused and counted.
+static void CheckHeap() {
+  const uint16_t freeBefore = DosLargestFreeParagraphs();
+  HeapBlock small = HeapAllocate(3000);
+  HeapBlock large = HeapAllocate(60000);
+  // The program's own block (its memory control block's size) ends after the stack.
+  const uint16_t programEnd = uint16_t(PspSegment + FarReadWord(uint16_t(PspSegment - 1), 3));
+  Check(small != NoHeapBlock && large != NoHeapBlock && small > programEnd && large > programEnd &&
+            programEnd > DataSegment() &&
+            (large > small ? large - small : small - large) * 16 >= 3000,
+        "heap blocks from DOS beyond the program");
+  uint8_t pattern[256], back[256];
+  for (uint16_t i = 0; i < 256; ++i) pattern[i] = uint8_t(i * 7 + 3);
+  HeapWrite(small, 2744, pattern, 256);
+  HeapWrite(large, 0, pattern, 256);
+  HeapWrite(large, 59744, pattern, 256);
+  bool same = true;
+  const uint16_t offsets[2] = {0, 59744};
+  for (uint16_t at : offsets) {
+    HeapRead(large, at, back, 256);
+    for (uint16_t i = 0; i < 256; ++i) same = same && back[i] == pattern[i];
+  }
+  HeapRead(small, 2744, back, 256);
+  for (uint16_t i = 0; i < 256; ++i) same = same && back[i] == pattern[i];
+  Check(same, "heap blocks keep what was written");
+  Check(MemoryMissing(0) == 0 && MemoryMissing(1000) == 0 &&
+            MemoryMissing(uint32_t(DosLargestFreeParagraphs()) * 16 + 5000) >= 5000,
+        "memory missing for a child");
+  HeapFree(small);
+  HeapFree(large);
+  Check(DosLargestFreeParagraphs() == freeBefore, "heap blocks go back to DOS");
 }
 
 // The software text cursor as the driver draws it into video memory: the cell under the
@@ -369,6 +470,7 @@ uint8_t RunInstaller() {
   CheckCommandTail();
   CheckHandlers();
   CheckFiles();
+  CheckReplacement();
   CheckDirectories();
   CheckEnvironment();
   CheckExecute();
@@ -376,9 +478,12 @@ uint8_t RunInstaller() {
   uint16_t buttons;
   Check(MouseDriverInstalled() && MouseReset(&buttons) == 0xFFFF, "mouse driver");
   CheckSoftwareCursor();
+  CheckHeap();
   MouseSetPosition(0, 0);
   uint32_t total = 0;
-  while (HeapAllocate(1000) != nullptr) total += 1000;
+  while (HeapAllocate(16000) != NoHeapBlock) total += 16000;
+  Check(HeapAllocate(16) == NoHeapBlock && MemoryMissing(0) > 0,
+        "refused once, the heap refuses and counts from then on");
   Print("heap ");
   PrintNumber(total);
   Print("\r\n");
