@@ -6,4 +6,3 @@ char windowsDir[WindowsDirSize];
 char programPath[ProgramPathSize];
 FileHandle programFile;
 bool settingsShown;
-bool removalUnrecorded;

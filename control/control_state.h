@@ -15,5 +15,3 @@ extern char windowsDir[WindowsDirSize];
 extern char programPath[ProgramPathSize];
 extern FileHandle programFile;
 extern bool settingsShown;
-// A removal whose record could not be written yet: TMOUSE.SAV goes once the record is.
-extern bool removalUnrecorded;

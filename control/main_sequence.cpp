@@ -18,7 +18,6 @@
 #include "screen/text_screen.h"
 #include "winconfig/commands.h"
 #include "winconfig/dir_checks.h"
-#include "winconfig/saved_values.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/text.h"
@@ -152,7 +151,6 @@ void MainSequence() {
   ReadStateRecord();
   recordRead = true;
   settingsShown = false;
-  removalUnrecorded = false;
   RunRecordedState();
   // Finish says the settings are saved: when they could not be, the user is told.
   if (settingsShown && !SaveSettings(settings)) {
@@ -167,9 +165,6 @@ void MainSequence() {
 void FinishRun() {
   if (recordRead) {
     WriteStateRecord();
-    if (removalUnrecorded && StateRecordWritten()) {
-      DeleteSavedValues(windowsDir);
-    }
   }
   const bool settingsLost = recordRead && settingsShown && !SaveSettings(settings);
   ReleaseScreens();

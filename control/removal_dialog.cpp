@@ -41,8 +41,7 @@ bool OfferRemoval() {
   if (outcome == RemovalOutcome::Removed) {
     // The record first: TMOUSE.SAV, deleted last, is what a stopped removal finishes from.
     RecordState(Fresh);
-    removalUnrecorded = !StateRecordWritten();
-    if (!removalUnrecorded && !DeleteSavedValues(windowsDir)) {
+    if (!DeleteSavedValues(windowsDir)) {
       outcome = RemovalOutcome::NotUpdated;
     }
   }

@@ -5,6 +5,6 @@
 // the driver is removed and the result shown (22 removed, 23 nothing saved to put back, 24
 // not removed, 25 refused: it would leave Windows without its driver, or TMOUSE.SAV is not
 // to be believed). TRUE when the removal was tried: the run ends then, and after a removal
-// the record is F, TMOUSE.SAV is gone once the record is written, and the settings are not
-// written. FALSE: nothing changed.
+// the record is F, then TMOUSE.SAV is gone, and the settings are not written. FALSE: nothing
+// changed.
 bool OfferRemoval();

@@ -154,31 +154,27 @@ RunOutcome Install(const CommandRequest& request) {
 
 // The record forgets an installation only where it was made (the command line and the entry
 // field both hold directories in upper case): one recorded for another directory stays.
-// TRUE when it no longer names one in windowsDir.
-bool ForgetRecordedInstallation() {
+void ForgetRecordedInstallation() {
   char removedFrom[WindowsDirSize];
   TextCopy(removedFrom, WindowsDirSize, windowsDir, WindowsDirSize);
   ReadStateRecord();
   const bool here = installState != Fresh &&
                     TextEqual(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
   TextCopy(windowsDir, WindowsDirSize, removedFrom, WindowsDirSize);
-  if (!here) {
-    return true;
+  if (here) {
+    RecordState(Fresh);
   }
-  RecordState(Fresh);
-  return StateRecordWritten();
 }
 
 RunOutcome Remove() {
   RecoverWorkFiles(windowsDir);
   switch (RemoveDriver(windowsDir)) {
     case RemovalOutcome::Removed:
-      // TMOUSE.SAV goes once the record no longer says installed here; should the record
-      // stay, TMOUSE.SAV stays for a removal that finishes it.
-      if (ForgetRecordedInstallation() && !DeleteSavedValues(windowsDir)) {
-        return OutcomeNotRemoved;
-      }
-      return OutcomeRemoved;
+      // The record first, TMOUSE.SAV last: a removal stopped in between leaves what the next
+      // one finishes from. A record that cannot be written (a write-protected diskette)
+      // stays as it is: the next start with menus finds no driver and starts afresh.
+      ForgetRecordedInstallation();
+      return DeleteSavedValues(windowsDir) ? OutcomeRemoved : OutcomeNotRemoved;
     case RemovalOutcome::NothingToRemove:
       return OutcomeNothingToRemove;
     case RemovalOutcome::SavedValuesRefused:

@@ -249,9 +249,9 @@ class RemovalPromise(unittest.TestCase):
             self.assertIn("Windows Files Not Updated", output)
             self.assertEqual(tree(windows), before)
 
-    def test_a_removal_finishes_after_its_record(self):
+    def test_a_write_protected_program_file_keeps_its_record(self):
         # The program file cannot take the record (a write-protected diskette): the removal
-        # keeps TMOUSE.SAV, and a later one, with the record writable, finishes.
+        # ends all the same, and the next finds nothing to remove.
         with Scratch() as scratch:
             windows = scratch.windows()
             before = tree(windows)
@@ -259,10 +259,6 @@ class RemovalPromise(unittest.TestCase):
             scratch.program.chmod(0o555)
             self.remove(scratch)
             self.assertEqual(scratch.record(), ("I", "C:\\WINDOWS"))
-            self.assertTrue((windows / "SYSTEM" / "TMOUSE.SAV").exists())
-            scratch.program.chmod(0o755)
-            self.remove(scratch)
-            self.assertEqual(scratch.record()[0], "F")
             self.assertRemovedTo(windows, before)
             self.remove(scratch, 8)
 

@@ -945,13 +945,8 @@ class RemovalFaults : public FaultInjection {
       const Tree now = Snapshot();
       for (const auto& [name, bytes] : removedTree)
         if (!now.count(name) || now.at(name) != bytes) return "removed, but " + name + " is not the one of before";
-      // TMOUSE.SAV goes once the record says the driver is not installed; where the record
-      // could not be written, it stays for the removal that finishes.
-      const std::string program = ReadFile(ProgramFile());
-      const bool recordFresh = program[program.find("APPL5") + 5] == 'F';
       for (const auto& [name, bytes] : now)
-        if (!removedTree.count(name) && (name != "SYSTEM/TMOUSE.SAV" || recordFresh))
-          return "removed, but " + name + " is still there";
+        if (!removedTree.count(name)) return "removed, but " + name + " is still there";
       return "";
     };
     removedTree = SampleRemoved("");

@@ -8,6 +8,7 @@
 #include "control/main_sequence.h"
 #include "installer_fixture.h"
 #include "platform/testing/test_platform.h"
+#include "winconfig/removal.h"
 
 namespace {
 
@@ -243,24 +244,30 @@ TEST_F(Unattended, RemovalRefusalsChangeNothingAndHaveTheirCodes) {
   }
 }
 
-// TMOUSE.SAV goes only after the record: a removal stopped in between, or one whose record
-// could not be written, is finished by the next, which changes no Windows file again.
-TEST_F(Unattended, ARemovalStoppedBeforeItsRecordIsFinishedByTheNext) {
+// TMOUSE.SAV goes after the record: a removal stopped in between (its Windows files and
+// driver done, the record written) is finished by the next, which changes no Windows file
+// again. A program file that cannot take the record (a write-protected diskette) keeps its
+// record, and the removal ends all the same.
+TEST_F(Unattended, TheRecordComesBeforeTheSavedValuesGo) {
+  ASSERT_EQ(RunWith("C:\\WINDOWS"), 0);
+  ASSERT_EQ(RemoveDriver("C:\\WINDOWS"), RemovalOutcome::Removed);
+  SetRecord('F', "C:\\WINDOWS");
+  const std::string ini = Read(windows / "SYSTEM.INI");
+  EXPECT_TRUE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 0);
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini);
+  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 8);
+
   ASSERT_EQ(RunWith("C:\\WINDOWS"), 0);
   SetRecord(RecordLetter(), RecordDirectory());
   fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 0);
   EXPECT_EQ(RecordLetter(), 'I') << "the program file could not be written";
-  EXPECT_TRUE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
-  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.DRV"));
-  const std::string ini = Read(windows / "SYSTEM.INI");
-
-  fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 0);
-  EXPECT_EQ(RecordLetter(), 'F');
   EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));
-  EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini);
+  EXPECT_FALSE(fs::exists(windows / "SYSTEM" / "TMOUSE.DRV"));
   EXPECT_EQ(RunWith("C:\\WINDOWS /R"), 8);
+  fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Every copy, del and ren loads the interpreter beside the program: with too little memory
