@@ -43,7 +43,7 @@ static bool Delete(const char* path) {
   return !FileExists(path);
 }
 
-// The line of SYSTEM.INI ReadLine just gave is no line of the file: what follows its last
+// The line ReadLine just gave is no line of the file: what follows its last
 // line end.
 static bool EndOfLines(const FileHandle& file, const char* line, bool fitted) {
   return file.endOfFile && fitted && line[0] == EOL && file.lineBlanksOmitted == 0;
@@ -226,7 +226,7 @@ static bool RestoreSetupInf(const char* windowsDir, const SavedValues& saved,
   char line[SetupLineSize];
   do {
     const bool fitted = ReadLine(input, line, SetupLineSize);
-    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+    switch (NextPointingDeviceLine(finder, line)) {
       case PointingDeviceHeader:
         inSection = true;
         KeepLine(input, work, line, fitted);

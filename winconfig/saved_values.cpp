@@ -412,7 +412,7 @@ bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
   char line[SetupLineSize];
   do {
     const bool fitted = ReadLine(input, line, SetupLineSize);
-    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+    switch (NextPointingDeviceLine(finder, line)) {
       case PointingDeviceHeader:
         scan.sectionFound = true;
         DropLine(input, fitted);
@@ -747,7 +747,7 @@ static bool SaveSetupInfLines(SavedWriter& writer, const char* windowsDir,
   char line[SetupLineSize];
   do {
     const bool fitted = ReadLine(file, line, SetupLineSize);
-    switch (NextPointingDeviceLine(finder, line, file.endOfFile)) {
+    switch (NextPointingDeviceLine(finder, line)) {
       case InPointingDevice:
         ++after;
         DropLine(file, fitted);

@@ -14,26 +14,26 @@ constexpr char PointingDeviceEntry[] =
     "x:*vmd,mouse\x1e";
 static_assert(sizeof(PointingDeviceEntry) == 84 + 2, "the entry is 84 characters");
 
-enum SetupState : uint8_t { SeekSection, InSection, CopyRest };
+// After the header, the section is open; once a line of it was taken, the end of the file
+// closes it as the next header does.
+enum SetupState : uint8_t { SeekSection, AfterHeader, InSection, CopyRest };
 
-PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const char* line,
-                                          bool last) {
+PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const char* line) {
   const uint16_t i = SkipBlanks(line);
   switch (finder.state) {
     case SeekSection:
       if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
-        finder.state = InSection;
+        finder.state = AfterHeader;
         return PointingDeviceHeader;
       }
       return OutsidePointingDevice;
+    case AfterHeader:
     case InSection:
       if (line[i] == '[') {
         finder.state = CopyRest;
         return OutsidePointingDevice;
       }
-      if (last) {
-        finder.state = CopyRest;
-      }
+      finder.state = InSection;
       return StartsWithKey(line, i, PointingDeviceDriverKey) ? PointingDeviceDriverEntry
                                                               : InPointingDevice;
     default:
@@ -42,7 +42,7 @@ PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const ch
 }
 
 bool PointingDeviceSectionClosed(const PointingDeviceFinder& finder) {
-  return finder.state == CopyRest;
+  return finder.state == InSection || finder.state == CopyRest;
 }
 
 const char* WrittenPointingDeviceEntry() { return PointingDeviceEntry; }
@@ -68,7 +68,7 @@ bool UpdateSetupInf(const char* windowsDir) {
   char line[SetupInfFiles.lineSize];
   do {
     const bool fitted = ReadLine(input, line, SetupInfFiles.lineSize);
-    switch (NextPointingDeviceLine(finder, line, input.endOfFile)) {
+    switch (NextPointingDeviceLine(finder, line)) {
       case PointingDeviceHeader:
         KeepLine(input, work, line, fitted);
         WriteLine(work, PointingDeviceEntry);

@@ -24,10 +24,10 @@ enum PointingDeviceLine : uint8_t {
 struct PointingDeviceFinder {
   uint8_t state = 0;
 };
-// Takes the lines in order, from the file's first; last: the line came with the end flag.
-PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const char* line,
-                                          bool last);
-// TRUE once the section was found and ended: the pass can put its entry there.
+// Takes the lines in order, from the file's first.
+PointingDeviceLine NextPointingDeviceLine(PointingDeviceFinder& finder, const char* line);
+// Once every line was taken: TRUE when the section was found and ended, by the next header or
+// by the end of the file after a line of its own; the pass can put its entry there.
 bool PointingDeviceSectionClosed(const PointingDeviceFinder& finder);
 
 // The entry the pass writes under the header, with its EOL.

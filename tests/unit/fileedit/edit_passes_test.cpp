@@ -58,6 +58,7 @@ TEST_F(EditPassTest, SetupInfGoldenFiles) {
       {&SetupInfPass, "header_lower_indented", true},
       {&SetupInfPass, "section_last", true},
       {&SetupInfPass, "section_last_entry_unended", true},
+      {&SetupInfPass, "section_last_line_long_unended", true},
       {&SetupInfPass, "second_header", true},
       {&SetupInfPass, "mixed_line_ends", true},
       {&SetupInfPass, "long_lines", true},

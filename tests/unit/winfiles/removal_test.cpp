@@ -122,6 +122,7 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
       {"setup_inf/second_header.inf", true, true},
       {"setup_inf/section_last.inf", true, true},
       {"setup_inf/section_last_entry_unended.inf", true, true},
+      {"setup_inf/section_last_line_long_unended.inf", true, true},
   };
   const std::string sampleSystem = SystemIni();
   const std::string sampleSetup = SetupInf();
