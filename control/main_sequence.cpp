@@ -1,5 +1,6 @@
 #include "control/main_sequence.h"
 
+#include "control/catalogue.h"
 #include "control/command_line.h"
 #include "control/control_state.h"
 #include "control/install_steps.h"
@@ -23,11 +24,8 @@
 namespace {
 
 constexpr uint16_t CommandTailSize = 128;
-// The menus cannot be shown: no terminal, or one too small (the platform has said why).
-constexpr uint8_t ExitNoDisplay = 1;
-// The screens the installer shows; a screen file without one of them is not ours.
-constexpr uint16_t FirstInstallerScreen = 1;
-constexpr uint16_t LastInstallerScreen = 24;
+// DOS 3.10 answers major 3, minor 10.
+constexpr uint8_t OldestMajor = 3, OldestMinor = 10;
 
 // How far the run got: the exit steps write back only what the run has read.
 bool recordRead = false;
@@ -61,13 +59,20 @@ void DeriveScreenFileName() {
   TextAppend(programPath, ProgramPathSize, ".SCR", TextNoLimit);
 }
 
+// A screen file without one of the catalogue's screens is not ours.
 bool InstallerScreensLoaded() {
-  for (uint16_t screen = FirstInstallerScreen; screen <= LastInstallerScreen; ++screen) {
-    if (ScreenText(screen) == nullptr) {
+  for (uint16_t i = 0; i < ScreenEntryCount; ++i) {
+    if (ScreenText(Screens[i].number) == nullptr) {
       return false;
     }
   }
   return true;
+}
+
+bool DosNewEnough() {
+  uint8_t major = 0, minor = 0;
+  DosGetVersion(&major, &minor);
+  return major > OldestMajor || (major == OldestMajor && minor >= OldestMinor);
 }
 
 // The state record confirmed against the disk, then the branch it asks for. A commit that
@@ -81,21 +86,23 @@ void RunRecordedState() {
       MainMenu();
       break;
     case Pending:
-      if (CheckWindowsDir(windowsDir) == 0) {
-        InstallDriver();
-      } else {
+      if (CheckWindowsDir(windowsDir) != 0) {
         installState = Fresh;
         MainMenu();
+      } else if (InstallDriver()) {
+        ChooseAnotherDirectory();
       }
       break;
     case Installed:
       if (!DriverInstalled(windowsDir)) {
         installState = Fresh;
         MainMenu();
-      } else {
-        // The section keeps the saved values until the user's new ones replace them.
-        ReadSettings(windowsDir, settings);
-        SettingsMenu();
+        break;
+      }
+      // The section keeps the saved values until the user's new ones replace them.
+      ReadSettings(windowsDir, settings);
+      if (SettingsMenu()) {
+        ChooseAnotherDirectory();
       }
       break;
   }
@@ -134,7 +141,7 @@ void MainSequence() {
   PrepareScreen();
 
   if (!MousePresent) {
-    ShowAndSelect(16, 1);
+    ShowAndSelect(ScreenNoMouse, 1);
     return;
   }
 
@@ -143,9 +150,8 @@ void MainSequence() {
   settingsShown = false;
   RunRecordedState();
   // Finish says the settings are saved: when they could not be, the user is told.
-  if (settingsShown && !SaveSettings(settings)) {
-    settingsShown = false;
-    ShowAndSelect(20, 1);
+  if (settingsShown) {
+    KeepShownSettings();
   }
 }
 
@@ -161,10 +167,9 @@ void FinishRun() {
   RestoreScreen();
   if (recordRead && !StateRecordWritten()) {
     WriteOutput(StateRecordLostText());
-    WriteOutput("\r\n");
   }
   if (settingsLost) {
-    WriteOutput("TARVSET could not save the mouse settings in SYSTEM.INI.\r\n");
+    WriteOutcomeLine(SettingsNotSavedOutcome(), windowsDir);
   }
 }
 
@@ -193,6 +198,10 @@ void Delay(uint16_t milliseconds) {
 }
 
 uint8_t RunInstaller() {
+  if (!DosNewEnough()) {
+    WriteLine(OldDosLine);
+    return ExitCannotRunHere;
+  }
   StartMouseInterface();
   char tail[CommandTailSize];
   DosCommandTail(tail, CommandTailSize);
@@ -205,8 +214,9 @@ uint8_t RunInstaller() {
     return RunUnattended(request);
   }
 
+  // No terminal for the menus, or one that cannot show them: the platform has said why.
   if (!StartDisplay()) {
-    return ExitNoDisplay;
+    return ExitCannotRunHere;
   }
   StartTextScreen();
   StartCommandExecution();

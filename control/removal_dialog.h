@@ -2,7 +2,7 @@
 // The removal of the driver, offered by the settings menu of an installed driver.
 
 // Screen 21 asks first; its first item, the one highlighted, keeps the driver. Confirmed,
-// the driver is removed and the result shown (22 removed, 23 nothing saved to put back,
-// 24 not removed). TRUE when the removal was tried: the run ends then, and after a
+// the driver is removed and the result shown on the removal screen of its outcome in the
+// catalogue (removed, nothing saved to put back, not removed). TRUE when the removal was tried: the run ends then, and after a
 // removal the record is F and the settings are not written. FALSE: nothing changed.
 bool OfferRemoval();

@@ -6,6 +6,7 @@
 #include "winconfig/commands.h"
 #include "winconfig/dos_files.h"
 #include "winconfig/file_layer.h"
+#include "winconfig/line_layer.h"
 #include "winconfig/text.h"
 
 constexpr uint16_t CopyArgumentsSize = 133;
@@ -42,6 +43,9 @@ static void RunJoined(uint16_t capacity, const char* command, const char* a, uin
 }
 
 void DiscardWorkFile(const char* windowsDir, const FilePair& pair) {
+  if (EditPassesPreviewed()) {
+    return;
+  }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, pair.work, " > NUL");
 }
 
@@ -173,13 +177,44 @@ bool DriverSourceAvailable() {
   return DriverSource(source) && FileExists(source) && FileSize(source, &size);
 }
 
+// The driver beside the program and the three names in SYSTEM; FALSE when one does not fit.
+static bool DriverPaths(const char* windowsDir, char source[FileNameSize],
+                        char installed[FileNameSize], char work[FileNameSize],
+                        char backup[FileNameSize]) {
+  return DriverSource(source) && PairPaths(windowsDir, DriverFiles, installed, work) &&
+         Join(backup, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.old");
+}
+
+// The driver found there goes only once it is kept as tmouse.old, or one is kept already:
+// only a backup that really opens lets the copy replace it. Without one the copy takes the
+// name by renames alone, which DOS refuses while any driver still stands there, so that no
+// check that answers wrongly can lose it.
+static DriverCopyPlan PlanFor(const char* installed, const char* backup) {
+  if (FileOpens(backup)) {
+    return FileExists(installed) ? CopyOverDriver : CopyBesideOld;
+  }
+  return FileOpens(installed) ? CopyKeepingOld : CopyNew;
+}
+
+DriverCopyPlan PlanDriverCopy(const char* windowsDir) {
+  char source[FileNameSize];
+  char installed[FileNameSize];
+  char work[FileNameSize];
+  char backup[FileNameSize];
+  uint32_t sourceSize = 0;
+  if (!DriverPaths(windowsDir, source, installed, work, backup) || !FileExists(source) ||
+      !FileSize(source, &sourceSize)) {
+    return CopyImpossible;
+  }
+  return PlanFor(installed, backup);
+}
+
 bool CopyDriver(const char* windowsDir) {
   char source[FileNameSize];
   char installed[FileNameSize];
   char work[FileNameSize];
   char backup[FileNameSize];
-  if (!DriverSource(source) || !PairPaths(windowsDir, DriverFiles, installed, work) ||
-      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, "\\system\\tmouse.old")) {
+  if (!DriverPaths(windowsDir, source, installed, work, backup)) {
     return false;
   }
   uint32_t sourceSize = 0;
@@ -202,17 +237,14 @@ bool CopyDriver(const char* windowsDir) {
     return false;
   }
 
-  // The driver found there goes only once it is kept as tmouse.old, or one is kept already:
-  // only a backup that really opens lets the commit delete it. Without one the copy takes
-  // the name by renames alone, which DOS refuses while any driver still stands there, so
-  // that no check that answers wrongly can lose it.
   bool replaced = false;
   bool backupMade = false;
   lastBackupMade = false;
-  if (FileOpens(backup)) {
+  const DriverCopyPlan plan = PlanFor(installed, backup);
+  if (plan == CopyOverDriver || plan == CopyBesideOld) {
     replaced = CommitWorkFile(windowsDir, DriverFiles);
   } else {
-    if (FileOpens(installed)) {
+    if (plan == CopyKeepingOld) {
       // DOS's own rename: a command interpreter that takes the name without its path (as
       // DOSBox's REN does from another drive) would rename the diskette's TMOUSE.DRV.
       RenameFile(backup, installed);

@@ -32,6 +32,17 @@ bool DriverBackupMade();
 // would not refuse for want of a source.
 bool DriverSourceAvailable();
 
+// What CopyDriver does with the drivers it finds in SYSTEM, asked before it runs; nothing
+// is changed.
+enum DriverCopyPlan : uint8_t {
+  CopyImpossible,  // no TMOUSE.DRV beside the program (or its name does not fit)
+  CopyNew,         // no TMOUSE.DRV in SYSTEM: the copy takes the name
+  CopyKeepingOld,  // the TMOUSE.DRV there becomes tmouse.old, the copy takes its name
+  CopyOverDriver,  // a tmouse.old stands and stays: the copy replaces the TMOUSE.DRV there
+  CopyBesideOld,   // a tmouse.old stands and stays; no TMOUSE.DRV: the copy takes the name
+};
+DriverCopyPlan PlanDriverCopy(const char* windowsDir);
+
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver
 // becomes tmouse.old unless one exists. FALSE when the source is not there (then no command
@@ -59,5 +70,6 @@ bool CommitWorkFiles(const char* windowsDir, bool withSetupInf);
 // current file stays. Safe to call on any directory text.
 void RecoverWorkFiles(const char* windowsDir);
 
-// The discard command of a pair: removes its work file.
+// The discard command of a pair: removes its work file. Nothing while the edit passes are
+// previewed: their work files went to the NUL device, and one that stands is not theirs.
 void DiscardWorkFile(const char* windowsDir, const FilePair& pair);

@@ -204,28 +204,30 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
   return Delete(installed);
 }
 
-RemovalOutcome RemoveDriver(const char* windowsDir) {
+RunOutcome RemoveDriver(const char* windowsDir) {
   RecoverWorkFiles(windowsDir);
-  if (CheckWindowsDir(windowsDir) != 0) {
-    return RemovalOutcome::NoWindows;
+  const RunOutcome windows = WindowsDirOutcome(windowsDir);
+  if (windows != OutcomeDone) {
+    return windows;
   }
   SavedValues saved;
   if (!ReadSavedValues(windowsDir, saved)) {
-    return RemovalOutcome::NothingToRemove;
+    return OutcomeNothingToRemove;
   }
-  if (CheckFilesWritable(windowsDir) != 0) {
-    return RemovalOutcome::ReadOnly;
+  const RunOutcome writable = FilesWritableOutcome(windowsDir);
+  if (writable != OutcomeDone) {
+    return writable;
   }
   if (!RestoreSetupInf(windowsDir, saved)) {
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   if (!RestoreSystemIni(windowsDir, saved)) {
     DiscardWorkFile(windowsDir, SetupInfFiles);
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   if (!CommitWorkFiles(windowsDir, true) || !PutDriverBack(windowsDir, saved) ||
       !DeleteSavedValues(windowsDir)) {
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
-  return RemovalOutcome::Removed;
+  return OutcomeRemoved;
 }

@@ -75,11 +75,11 @@ void SetDefaultSettings(MouseSettings& settings) {
 }
 
 static void WriteValueLine(FileHandle& file, const char* key, char digit) {
-  for (uint16_t i = 0; key[i] != 0; ++i) {
-    WriteTextChar(file, key[i]);
-  }
-  WriteTextChar(file, digit);
-  WriteTextChar(file, EOL);
+  char line[sizeof("ORIENTATION=1") + 1];
+  TextCopy(line, sizeof line, key, TextNoLimit);
+  const char value[] = {digit, EOL, 0};
+  TextAppend(line, sizeof line, value, TextNoLimit);
+  WriteAddedLine(file, line);
 }
 
 static char TypeDigit(MouseType type) {
@@ -143,9 +143,9 @@ bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
     }
   } while (!input.endOfFile);
   if (!lastWasEmpty) {
-    WriteLine(work, EmptyLine);
+    WriteAddedLine(work, EmptyLine);
   }
-  WriteLine(work, SectionHeader);
+  WriteAddedLine(work, SectionHeader);
   WriteValueLine(work, "TYPE=", TypeDigit(settings.type));
   WriteValueLine(work, "PORT=", settings.type == SerialCom2 ? '2' : '1');
   WriteValueLine(work, "BUTTONS=", settings.buttons == 2 ? '2' : '3');

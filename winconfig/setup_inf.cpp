@@ -34,7 +34,7 @@ bool UpdateSetupInf(const char* windowsDir) {
       case SeekSection:
         KeepLine(input, work, line, fitted);
         if (StartsWithKey(line, i, "[POINTING.DEVICE]")) {
-          WriteLine(work, PointingDeviceEntry);
+          WriteAddedLine(work, PointingDeviceEntry);
           state = InSection;
         }
         break;

@@ -87,6 +87,12 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
   lastTime = reading;
 }
 
+// The personality keeps to what DOS 5 offers.
+void DosGetVersion(uint8_t* major, uint8_t* minor) {
+  *major = 5;
+  *minor = 0;
+}
+
 uint8_t DosReadKeyNoEcho() {
   ServeStopRequest();
   TerminalRefresh();

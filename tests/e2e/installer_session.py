@@ -14,6 +14,7 @@ the keys typed before it starts.
             run.keys("Enter")
 """
 
+import json
 import os
 import re
 import shutil
@@ -36,18 +37,30 @@ RECORD_LENGTH = 76  # marker, letter, directory and filler; a NUL follows
 
 WAIT = 15.0  # seconds for any one screen to appear
 
-# Cells the program itself writes into a screen, as (rows, first column, width); they are
-# blank in the picture. Screens 12, 14 and 17 take their value column from row 17.
-VALUE_WIDTH = 22
-WRITTEN = {
-    5: ((21,), 9, 64),
-    9: ((8, 10, 12, 14, 16), None, 34),
-    12: ((17, 18, 19), None, VALUE_WIDTH),
-    14: ((17,), None, VALUE_WIDTH),
-    17: ((17, 18), None, VALUE_WIDTH),
-    18: ((9,), 4, 64),
-    19: ((9,), 4, 64),
-}
+# The catalogue of screens and outcomes the build wrote from control/catalogue.cpp: each
+# screen's items and the fields the program writes into it, each outcome's screen, exit code
+# and line.
+CATALOGUE_FILE = BUILD / "catalogue.json"
+
+
+def _load_catalogue():
+    if not CATALOGUE_FILE.is_file():
+        raise AssertionError("%s is not built (target tarvset_scr)" % CATALOGUE_FILE)
+    return json.loads(CATALOGUE_FILE.read_text(encoding="utf-8"))
+
+
+CATALOGUE = _load_catalogue()
+# Screen number to the fields the program writes into it: content ("directory", "entry",
+# "progress", "values"), rows, width, and a fixed column or the row of its anchor.
+WRITTEN = {screen["number"]: screen["fields"] for screen in CATALOGUE["screens"]
+           if screen["fields"]}
+OUTCOMES = {outcome["name"]: outcome for outcome in CATALOGUE["outcomes"]}
+EXIT_CODES = CATALOGUE["exit_codes"]
+
+
+def outcome_line(name, directory):
+    """The last line a run without menus prints for an outcome about directory."""
+    return OUTCOMES[name]["line"].replace("%s", directory)
 
 
 class Picture:
@@ -58,23 +71,43 @@ class Picture:
         self.rows = rows
         self.items = items  # (column, row, width, key, key column), item 1 first
 
-    def written_column(self):
-        """The first column the program writes on this screen (None: it writes nothing)."""
-        if self.number not in WRITTEN:
-            return None
-        rows, column, _ = WRITTEN[self.number]
-        if column is not None:
-            return column
-        if self.number == 9:
-            return self.rows[8 - 1].index("\u2551") + 1 + 2
-        return self.rows[17 - 1].index(":") + 1 + 2
+    def field(self, content):
+        for field in WRITTEN.get(self.number, ()):
+            if field["content"] == content:
+                return field
+        return None
+
+    def field_column(self, field):
+        """The first column of a field, found on the picture as the program finds it on the
+        drawn screen; None when it writes nothing there."""
+        if field["anchor"] == "column":
+            return field["column"]
+        anchor = "\u2551" if field["anchor"] == "frame line" else ":"
+        at = self.rows[field["anchor_row"] - 1].find(anchor)
+        if at < 0 or at + 3 + field["width"] - 1 > 80:
+            return field["fallback_column"] or None
+        return at + 3
+
+    def written_column(self, content="values"):
+        """The first column of the field that holds content (None: there is none)."""
+        field = self.field(content)
+        return self.field_column(field) if field else None
 
     def written_cells(self, row):
-        """Columns (from 1) of the row that the program writes, or an empty range."""
-        if self.number not in WRITTEN or row not in WRITTEN[self.number][0]:
-            return range(0)
-        first = self.written_column()
-        return range(first, first + WRITTEN[self.number][2])
+        """Columns (from 1) of the row that the program writes, in order."""
+        cells = set()
+        for field in WRITTEN.get(self.number, ()):
+            column = self.field_column(field)
+            if column and row in field["rows"]:
+                cells.update(range(column, min(column + field["width"], 81)))
+        return sorted(cells)
+
+    def written_text(self, rows, content):
+        """What the program wrote into the field that holds content, one text a row."""
+        field = self.field(content)
+        first = self.field_column(field)
+        return [rows[row - 1].ljust(80)[first - 1: first - 1 + field["width"]].rstrip()
+                for row in field["rows"]]
 
     def matches(self, rows):
         """Whether the terminal's rows show this screen: every cell as drawn in the picture,
@@ -320,10 +353,11 @@ class Session:
 
     def values(self, rows, number):
         """The texts the program wrote in the value column of screen 12, 14 or 17."""
-        picture = PICTURES[number]
-        first = picture.written_column()
-        return [rows[row - 1].ljust(80)[first - 1: first - 1 + VALUE_WIDTH].rstrip()
-                for row in WRITTEN[number][0]]
+        return PICTURES[number].written_text(rows, "values")
+
+    def directory(self, rows, number):
+        """The directory the program wrote into screen number."""
+        return PICTURES[number].written_text(rows, "directory")[0]
 
     def install_to_settings(self):
         """From the main menu through an installation into the proposed C:\\WINDOWS, up to the

@@ -154,7 +154,7 @@ class FloppyReport(unittest.TestCase):
         with Diskette() as disk:
             result = subprocess.run([disk.program], stdin=subprocess.DEVNULL, capture_output=True,
                                     cwd=disk.current, timeout=10)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 7)  # cannot run here
         self.assertEqual(result.stdout, b"")
         lines = result.stderr.decode().splitlines()
         self.assertEqual(len(lines), 1, lines)
@@ -164,7 +164,7 @@ class FloppyReport(unittest.TestCase):
         for term in ("nosuchterminal", "dumb"):
             with self.subTest(term=term), Diskette() as disk, \
                     Terminal([disk.program], env={"TERM": term}, cwd=disk.current) as terminal:
-                self.assertEqual(terminal.wait_for_exit(), 1)
+                self.assertEqual(terminal.wait_for_exit(), 7)
                 shown = [row for row in terminal.screen() if row]
                 self.assertEqual(len(shown), 1, shown)
                 self.assertIn(term, shown[0])
@@ -175,7 +175,7 @@ class FloppyReport(unittest.TestCase):
             with self.subTest(size="%dx%d" % (width, height)), Diskette() as disk, \
                     Terminal([disk.program], cwd=disk.current, width=width,
                              height=height) as terminal:
-                self.assertEqual(terminal.wait_for_exit(), 1)
+                self.assertEqual(terminal.wait_for_exit(), 7)
                 shown = [row for row in terminal.screen() if row]
                 self.assertEqual(len(shown), 1, shown)
                 self.assertIn("%dx%d" % (width, height), shown[0])

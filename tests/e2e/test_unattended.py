@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import GOLDEN, Scratch  # noqa: E402
+from installer_session import GOLDEN, Scratch, outcome_line  # noqa: E402
 
 
 def tree(folder):
@@ -30,11 +30,14 @@ class Unattended(unittest.TestCase):
 
     def test_installations(self):
         cases = [
-            (["C:\\WINDOWS", "/T:COM2", "/B:2", "/O:W"], "system_com2_west_2.ini"),
-            (["c:\\windows\\", "/t:bus", "/o:east"], "system_bus_east_3.ini"),
-            (["C:\\WINDOWS/T:PS2/B:3/O:NORTH"], "system_ps2_north_3.ini"),
+            (["C:\\WINDOWS", "/T:COM2", "/B:2", "/O:W"], "system_com2_west_2.ini",
+             "Serial on COM2, West, 2 buttons"),
+            (["c:\\windows\\", "/t:bus", "/o:east"], "system_bus_east_3.ini",
+             "Tarvicor Bus Mouse, East, 3 buttons"),
+            (["C:\\WINDOWS/T:PS2/B:3/O:NORTH"], "system_ps2_north_3.ini",
+             "PS/2 Mouse, North, 3 buttons"),
         ]
-        for arguments, golden in cases:
+        for arguments, golden, settings in cases:
             with self.subTest(arguments=arguments), Scratch() as scratch:
                 windows = scratch.windows()
                 code, output = self.run_program(scratch, *arguments)
@@ -44,7 +47,8 @@ class Unattended(unittest.TestCase):
                     "Updating SETUP.INF............Done",
                     "Updating SYSTEM.INI file......Done",
                     "Creating [TARVMOUSE] keyword..Done",
-                    "Installation completed"])
+                    outcome_line("Done", "C:\\WINDOWS"),
+                    "Mouse settings in SYSTEM.INI: %s." % settings])
                 self.assertEqual((windows / "SYSTEM.INI").read_bytes(),
                                  (GOLDEN / golden).read_bytes())
                 self.assertEqual((windows / "SYSTEM" / "SETUP.INF").read_bytes(),

@@ -35,6 +35,7 @@
 #include <tuple>
 #include <vector>
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/main_sequence.h"
 #include "control/state_record.h"
@@ -57,12 +58,17 @@ const std::string Window = "window";
 constexpr uint16_t MenuLimit = 60;  // more menus than any way through the installer shows
 const char* const Environment[] = {"PATH=C:\\DOS", "COMSPEC=Z:\\COMMAND.COM", nullptr};
 
-// The screens that report a failure to the user; every choice on them ends the run, and on
-// 18 and 19 item 2 does.
-const std::set<uint16_t> FailureScreens = {7, 8, 10, 11, 15, 16, 18, 19, 20};
-constexpr uint16_t ConfirmationScreen = 6;
-constexpr uint16_t ProgressScreen = 9;
-constexpr uint16_t SettingsScreen = 12;
+// The screens that report a failure to the user, as the catalogue has them; their first
+// item ends the run, and on 18 and 19 item 2 does.
+std::set<uint16_t> CatalogueFailureScreens() {
+  std::set<uint16_t> screens;
+  for (uint16_t i = 0; i < ScreenEntryCount; ++i)
+    if (Screens[i].role == RoleFailure) screens.insert(Screens[i].number);
+  return screens;
+}
+const std::set<uint16_t> FailureScreens = CatalogueFailureScreens();
+constexpr uint16_t ProgressScreen = ScreenProgress;
+constexpr uint16_t SettingsScreen = ScreenSettings;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
 constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
 
@@ -182,13 +188,13 @@ uint16_t Answer(uint16_t screen) {
   switch (screen) {
     case SettingsScreen:
       for (uint16_t i = 0; i < report.menuCount; ++i)
-        if (report.menus[i] == SettingsScreen) return 5;  // finish
+        if (report.menus[i] == SettingsScreen) return SettingsFinish;
       return 1;
-    case 13:
+    case ScreenMouseType:
       return 2;
-    case 18:
-    case 19:
-      return 2;  // end the run rather than retype
+    case ScreenNoDirectory:
+    case ScreenNoWinIni:
+      return RetypeExit;  // end the run rather than retype
     default:
       return 1;
   }
@@ -573,7 +579,7 @@ class FaultInjection : public ::testing::Test {
       const uint16_t screen = report.menus[i];
       failureShown = failureShown || FailureScreens.count(screen) != 0;
       completed = completed || screen == ProgressScreen;
-      if (screen == SettingsScreen) saved = report.answers[i] == 5;
+      if (screen == SettingsScreen) saved = report.answers[i] == SettingsFinish;
       if (FailureScreens.count(screen) != 0) saved = false;
     }
     if (saved && ReadFile(Windows() / "SYSTEM.INI").find(SavedSection) == std::string::npos)
@@ -864,7 +870,7 @@ class RemovalFaults : public FaultInjection {
  protected:
   void SetUp() override {
     removes = true;
-    AnswerOverrides = {{SettingsScreen, 6}, {21, 2}};
+    AnswerOverrides = {{SettingsScreen, SettingsRemove}, {ScreenConfirmRemoval, RemovalRemove}};
     fileCheck = [] {
       const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
       if (ini.find("\nmouse.drv=tmouse.drv\r\n") != std::string::npos &&
@@ -876,11 +882,9 @@ class RemovalFaults : public FaultInjection {
       if (report.errorReport) return "";
       if (report.ending != 0) return "the run did not come to its end";
       for (uint16_t i = 0; i < report.menuCount; ++i) {
-        if (FailureScreens.count(report.menus[i]) != 0 || report.menus[i] == 23 ||
-            report.menus[i] == 24)
-          return "";
+        if (FailureScreens.count(report.menus[i]) != 0) return "";
       }
-      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)
+      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != ScreenRemoved)
         return "neither a failure screen nor the end of the removal";
       const fs::path sample = fs::path(TARVSET_SOURCE_DIR) / "sample" / "WINDOWS";
       if (ReadFile(Windows() / "SYSTEM.INI") != ReadFile(sample / "SYSTEM.INI") + "\x1a")

@@ -125,7 +125,7 @@ TEST_F(Removal, TheSampleComesBackWithAnEndMarkOnly) {
   EXPECT_EQ(Saved(), ReadHost(Golden + "e2e/tmouse.sav"));
   EXPECT_NE(SystemIni(), systemBefore);
 
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  EXPECT_EQ(RemoveDriver(Dir), OutcomeRemoved);
   // Both samples end with a line end: only the 1Ah is new.
   EXPECT_EQ(SystemIni(), systemBefore + "\x1a");
   EXPECT_EQ(SetupInf(), setupBefore + "\x1a");
@@ -135,7 +135,7 @@ TEST_F(Removal, TheSampleComesBackWithAnEndMarkOnly) {
   ExpectNoWorkFiles();
 
   // Nothing is left to remove, and nothing changes.
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
+  EXPECT_EQ(RemoveDriver(Dir), OutcomeNothingToRemove);
   EXPECT_EQ(SystemIni(), systemBefore + "\x1a");
 }
 
@@ -187,7 +187,7 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
     Write("WINDOWS/SYSTEM/SETUP.INF", c.isSetupInf ? input : sampleSetup);
     fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
     ASSERT_TRUE(Install());
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
     ExpectNoWorkFiles();
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
     const std::string edited = c.isSetupInf ? SetupInf() : SystemIni();
@@ -212,7 +212,7 @@ TEST_F(Removal, LinesAddedAfterTheInstallationStay) {
   ini.insert(ini.size() - 1, "[User]\r\nkey=1\r\n");
   Write("WINDOWS/SYSTEM.INI", ini);
 
-  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
   std::string expected = before;
   expected.insert(before.find("[386Enh]\r\n") + 10, "device=*added\r\n");
   // The user's section followed the empty line the installation put before the settings.
@@ -247,7 +247,7 @@ TEST_F(Removal, AfterASecondInstallationTheStateBeforeTheFirst) {
     const std::string saved = Saved();
     ASSERT_TRUE(Install());
     EXPECT_EQ(Saved(), saved) << "the second installation keeps the first one's values";
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
 
     auto after = Tree();
     after["SYSTEM.INI"] = Lines(after["SYSTEM.INI"]) == Lines(before.at("SYSTEM.INI"))
@@ -278,7 +278,7 @@ TEST_F(Removal, TheSavedLinesComeBackAsTheyWere) {
     Write("WINDOWS/SYSTEM.INI", ini);
     fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
     ASSERT_TRUE(Install());
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
     EXPECT_EQ(SystemIni(), ini + "\x1a");
   }
 }
@@ -300,7 +300,7 @@ TEST_F(Removal, NothingIsSavedWhereNothingIsWorthKeeping) {
     EXPECT_TRUE(SaveReplacedValues(Dir));
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
     ExpectNoWorkFiles();
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
+    EXPECT_EQ(RemoveDriver(Dir), OutcomeNothingToRemove);
     EXPECT_EQ(SystemIni(), Crlf(ini));
   }
 }
@@ -351,7 +351,7 @@ TEST_F(Removal, AFileThatSystemIniNamesStays) {
                c.old + "\nsystemend=1\nsetupend=1\n"));
     Write("WINDOWS/SYSTEM/TMOUSE.DRV", "the driver");
     Write("WINDOWS/SYSTEM/TMOUSE.OLD", "a backup");
-    ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+    ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
     EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "the driver");
     EXPECT_EQ(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"), c.oldStays);
     EXPECT_NE(SystemIni().find("\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
@@ -372,7 +372,7 @@ TEST_F(Removal, AnOlderDriverComesBackIntoADeepDirectory) {
               UpdateSetupInf(dir.c_str()) && UpdateBootEntries(dir.c_str()) &&
               CommitWorkFiles(dir.c_str(), true));
   EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.OLD"), "older driver");
-  ASSERT_EQ(RemoveDriver(dir.c_str()), RemovalOutcome::Removed);
+  ASSERT_EQ(RemoveDriver(dir.c_str()), OutcomeRemoved);
   EXPECT_EQ(Read(deep + "/SYSTEM/TMOUSE.DRV"), "older driver");
   EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.OLD"));
   EXPECT_FALSE(Exists(deep + "/SYSTEM/TMOUSE.SAV"));
@@ -398,7 +398,7 @@ TEST_F(Removal, ASavedFileNotWholeRemovesNothing) {
     SCOPED_TRACE(c.what);
     Write("WINDOWS/SYSTEM/TMOUSE.SAV", c.saved);
     const auto before = Tree();
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NothingToRemove);
+    EXPECT_EQ(RemoveDriver(Dir), OutcomeNothingToRemove);
     EXPECT_EQ(Tree(), before);
   }
 }
@@ -408,16 +408,16 @@ TEST_F(Removal, RefusalsChangeNothing) {
   const struct {
     const char* what;
     std::function<void()> spoil, mend;
-    RemovalOutcome outcome;
+    RunOutcome outcome;
   } cases[] = {
       {"SYSTEM.INI read-only", [&] { SetReadOnly("WINDOWS/SYSTEM.INI", true); },
-       [&] { SetReadOnly("WINDOWS/SYSTEM.INI", false); }, RemovalOutcome::ReadOnly},
+       [&] { SetReadOnly("WINDOWS/SYSTEM.INI", false); }, OutcomeReadOnly},
       {"SETUP.INF read-only", [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", true); },
-       [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", false); }, RemovalOutcome::ReadOnly},
+       [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", false); }, OutcomeReadOnly},
       {"no WIN.INI", [&] { fs::rename(Host("WINDOWS/WIN.INI"), Host("WIN.INI")); },
-       [&] { fs::rename(Host("WIN.INI"), Host("WINDOWS/WIN.INI")); }, RemovalOutcome::NoWindows},
+       [&] { fs::rename(Host("WIN.INI"), Host("WINDOWS/WIN.INI")); }, OutcomeNoWinIni},
       {"no SYSTEM.INI", [&] { fs::rename(Host("WINDOWS/SYSTEM.INI"), Host("SYSTEM.INI")); },
-       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, RemovalOutcome::ReadOnly},
+       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, OutcomeFilesMissing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -427,8 +427,8 @@ TEST_F(Removal, RefusalsChangeNothing) {
     EXPECT_EQ(Tree(), before);
     c.mend();
   }
-  EXPECT_EQ(RemoveDriver("C:\\NOWHERE"), RemovalOutcome::NoWindows);
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  EXPECT_EQ(RemoveDriver("C:\\NOWHERE"), OutcomeNoDirectory);
+  EXPECT_EQ(RemoveDriver(Dir), OutcomeRemoved);
 }
 
 // A removal whose work file does not reach the disk, or cannot be made at all, leaves the
@@ -439,18 +439,18 @@ TEST_F(Removal, AWorkFileNotWrittenLeavesTheFilesAndARepeatFinishes) {
   InjectFault([](HostOperation operation, const std::string&) {
     return operation == HostOperation::Write ? ENOSPC : 0;
   });
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NotUpdated);
+  EXPECT_EQ(RemoveDriver(Dir), OutcomeNotRemoved);
   InjectFault(nullptr);
   EXPECT_EQ(Tree(), installed);
   for (const char* work : {"WINDOWS/SYSTEM/SETUP.TVB", "WINDOWS/SYSTEM.TVB"}) {
     SCOPED_TRACE(work);
     MakeFolder(work);
-    EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::NotUpdated);
+    EXPECT_EQ(RemoveDriver(Dir), OutcomeNotRemoved);
     EXPECT_EQ(Tree(), installed);
     fs::remove(Host(work));
   }
   ExpectNoWorkFiles();
-  EXPECT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  EXPECT_EQ(RemoveDriver(Dir), OutcomeRemoved);
 }
 
 TEST_F(Removal, AFullDiskKeepsNoSavedFile) {
