@@ -5,6 +5,7 @@
 #include "control/control_state.h"
 #include "control/install_steps.h"
 #include "control/installation.h"
+#include "control/memory_check.h"
 #include "control/settings_menu.h"
 #include "control/state_record.h"
 #include "control/unattended.h"
@@ -29,6 +30,9 @@ constexpr uint8_t OldestMajor = 3, OldestMinor = 10;
 
 // How far the run got: the exit steps write back only what the run has read.
 bool recordRead = false;
+// What DOS lacked for the screens and the command interpreter: the run ends before it reads
+// the record, with a line that says so.
+uint32_t memoryMissing = 0;
 
 void WriteErrorReport(const char* headline) {
   NewLine();
@@ -132,6 +136,11 @@ void MainSequence() {
   StartReading(programFile);
   const bool loaded = LoadScreens(programFile) && InstallerScreensLoaded();
   CloseFile(programFile);
+  // A screen the heap refused is missing for want of memory, not because the file is bad.
+  memoryMissing = MissingMemory();
+  if (memoryMissing != 0) {
+    return;
+  }
   if (!loaded) {
     WriteErrorReport("ERROR REPORT - A binary file has been corrupted");
     NewLine();
@@ -171,6 +180,9 @@ void FinishRun() {
   if (settingsLost) {
     WriteOutcomeLine(SettingsNotSavedOutcome(), windowsDir);
   }
+  if (memoryMissing != 0) {
+    WriteMissingMemory(memoryMissing);
+  }
 }
 
 // The system asks the program to end (the terminal closed, a kill) while it waits for the
@@ -208,6 +220,7 @@ uint8_t RunInstaller() {
   CommandRequest request;
   ParseCommandLine(tail, request);
   recordRead = false;
+  memoryMissing = 0;
   if (request.action != ActionMenus) {
     StartCommandExecution();
     StartMouseDetection();
@@ -227,5 +240,5 @@ uint8_t RunInstaller() {
   // The settings menu's Finish has been dealt with; what is left is the record.
   settingsShown = false;
   FinishRun();
-  return 0;
+  return memoryMissing != 0 ? ExitCannotRunHere : 0;
 }

@@ -3,6 +3,7 @@
 #include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/install_steps.h"
+#include "control/memory_check.h"
 #include "control/settings_menu.h"
 #include "control/state_record.h"
 #include "platform/dos_services.h"
@@ -195,6 +196,10 @@ uint8_t RunUnattended(const CommandRequest& request) {
     return ExitBadCommandLine;
   }
   if (!ProgramFileKnown()) {
+    return ExitCannotRunHere;
+  }
+  if (const uint32_t missing = MissingMemory(); missing != 0) {
+    WriteMissingMemory(missing);
     return ExitCannotRunHere;
   }
   TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);

@@ -12,8 +12,10 @@ static constexpr uint8_t RunByte = 0xFE;
 static constexpr uint8_t NothingByte = 0x1E;
 static constexpr uint16_t KeyEnter = 0x0D, KeyEscape = 0x1B;
 
-// The running menu; it lives for one SelectFromMenu call.
+// The running menu, its items copied out of the screen table; it lives for one
+// SelectFromMenu call.
 static ScreenRecord menu;
+static MenuItem menuItems[MaxItems];
 static uint16_t currentItem = 0;
 static bool barDrawn = false;
 static uint16_t mouseButtons = 0, mouseX = 0, mouseY = 0;
@@ -246,6 +248,8 @@ uint16_t SelectFromMenu(uint16_t screen, uint16_t initial) {
   while (KeyPressed()) ReadKey(ch, scan);
 
   menu = ScreenRecordOf(screen);
+  for (uint16_t k = 0; k < menu.itemCount; ++k) menuItems[k] = menu.items[k];
+  menu.items = menuItems;
   for (uint16_t k = 1; k <= menu.itemCount; ++k) PaintHotKey(k);
   barDrawn = false;
   currentItem = 0;

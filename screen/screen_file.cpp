@@ -2,43 +2,38 @@
 
 #include "platform/runtime.h"
 
-static const uint8_t* screenTexts[ScreenCount + 1];  // [0] unused
+// Each loaded screen is one heap block: its items, ItemBytes each as the file holds them,
+// then its text. The table keeps the rest of the record.
+static HeapBlock screenBlocks[ScreenCount + 1];  // [0] unused
 static ScreenRecord screenRecords[ScreenCount + 1];
 static uint16_t screenFileCount = 0;
-static uint8_t textBuffer[MaxTextLength];
+
+// The text ScreenText gave last, with its two NULs, and the items ScreenRecordOf gave last.
+// The load gathers each record's text and item bytes before it asks for the record's block.
+static uint8_t textBuffer[MaxTextLength + 2];
+static MenuItem itemTable[MaxItems];
+static ScreenRecord recordGiven;
 
 static constexpr uint8_t Marker = 0xFF;
 static constexpr uint8_t KindList = 0xFF;
 static constexpr uint8_t KindGrid = 0xFE;
 static constexpr uint8_t SeparatorMore = 0x00;
 static constexpr uint8_t SeparatorLast = 0xFF;
-
-static void* AllocateOrStop(uint16_t size) {
-  void* block = HeapAllocate(size);
-  if (block == nullptr) RuntimeError("heap overflow");
-  return block;
-}
+static constexpr uint16_t ItemBytes = 6;
+static uint8_t itemBytes[MaxItems][ItemBytes];
 
 static void FreeScreen(uint16_t n) {
-  if (screenTexts[n] == nullptr) return;
-  HeapFree(const_cast<uint8_t*>(screenTexts[n]));
-  HeapFree(screenRecords[n].items);
-  screenTexts[n] = nullptr;
-  screenRecords[n].items = nullptr;
+  HeapFree(screenBlocks[n]);
+  screenBlocks[n] = NoHeapBlock;
+  screenRecords[n] = ScreenRecord{};
 }
 
 // Reads the items of one record up to its last separator and the trailer. FALSE on a bad
 // separator, a 81st item, or an end of file before the last separator (every read at the
 // end yields 00h, which would otherwise announce items for ever).
-static bool ReadItems(FileHandle& file, MenuItem* items, uint16_t& itemCount) {
+static bool ReadItems(FileHandle& file, uint8_t (*items)[ItemBytes], uint16_t& itemCount) {
   for (uint16_t i = 0;; ++i) {
-    MenuItem& item = items[i];
-    item.column = ReadFileByte(file);
-    item.row = ReadFileByte(file);
-    item.width = ReadFileByte(file);
-    item.reserved = ReadFileByte(file);
-    item.hotKey = ReadFileByte(file);
-    item.hotKeyColumn = ReadFileByte(file);
+    for (uint16_t field = 0; field < ItemBytes; ++field) items[i][field] = ReadFileByte(file);
     uint8_t separator = ReadFileByte(file);
     if (file.endOfFile) return false;
     if (separator == SeparatorLast) {
@@ -50,7 +45,8 @@ static bool ReadItems(FileHandle& file, MenuItem* items, uint16_t& itemCount) {
   }
 }
 
-// One screen record; it enters the table only when it was read completely.
+// One screen record; it enters the table only when it was read completely and the heap
+// gave its block. A block the heap refuses leaves the screen out, and the load goes on.
 static bool ReadRecord(FileHandle& file) {
   if (ReadFileByte(file) != Marker) return false;
   uint8_t kind = ReadFileByte(file);
@@ -65,31 +61,25 @@ static bool ReadRecord(FileHandle& file) {
     record.rows = ReadFileByte(file);
     record.lastRowStart = uint16_t(record.columns * (record.rows - 1));
   }
-  record.items = static_cast<MenuItem*>(AllocateOrStop(sizeof(MenuItem) * MaxItems));
 
   uint16_t length = 0;
   for (;;) {
     uint8_t byte = ReadFileByte(file);
     if (byte == 0) break;
-    if (length == MaxTextLength) {
-      HeapFree(record.items);
-      return false;
-    }
+    if (length == MaxTextLength) return false;
     textBuffer[length++] = byte;
   }
-  auto* text = static_cast<uint8_t*>(AllocateOrStop(uint16_t(length + 2)));
-  for (uint16_t i = 0; i < length; ++i) text[i] = textBuffer[i];
-  text[length] = 0;
-  text[length + 1] = 0;
   record.textLength = length;
 
-  if (ReadFileByte(file) != 0 || !ReadItems(file, record.items, record.itemCount)) {
-    HeapFree(text);
-    HeapFree(record.items);
-    return false;
-  }
+  if (ReadFileByte(file) != 0 || !ReadItems(file, itemBytes, record.itemCount)) return false;
+  // The screen it replaces goes first, so that its memory can serve.
   FreeScreen(n);
-  screenTexts[n] = text;
+  const uint16_t itemsSize = uint16_t(record.itemCount * ItemBytes);
+  HeapBlock block = HeapAllocate(uint16_t(itemsSize + length));
+  if (block == NoHeapBlock) return true;
+  HeapWrite(block, 0, itemBytes, itemsSize);
+  HeapWrite(block, itemsSize, textBuffer, length);
+  screenBlocks[n] = block;
   screenRecords[n] = record;
   return true;
 }
@@ -107,17 +97,33 @@ bool LoadScreens(FileHandle& file) {
 
 uint16_t ScreenFileCount() { return screenFileCount; }
 
+static bool Loaded(uint16_t n) { return n >= 1 && n <= ScreenCount && screenBlocks[n] != NoHeapBlock; }
+
 const uint8_t* ScreenText(uint16_t n) {
-  return n >= 1 && n <= ScreenCount ? screenTexts[n] : nullptr;
+  if (!Loaded(n)) return nullptr;
+  const uint16_t length = screenRecords[n].textLength;
+  HeapRead(screenBlocks[n], uint16_t(screenRecords[n].itemCount * ItemBytes), textBuffer, length);
+  textBuffer[length] = 0;
+  textBuffer[length + 1] = 0;
+  return textBuffer;
 }
 
 const ScreenRecord& ScreenRecordOf(uint16_t n) {
-  return screenRecords[n >= 1 && n <= ScreenCount ? n : 0];
+  recordGiven = ScreenRecord{};
+  if (!Loaded(n)) return recordGiven;
+  recordGiven = screenRecords[n];
+  recordGiven.items = itemTable;
+  for (uint16_t i = 0; i < recordGiven.itemCount; ++i) {
+    uint8_t fields[ItemBytes];
+    HeapRead(screenBlocks[n], uint16_t(i * ItemBytes), fields, ItemBytes);
+    itemTable[i] = MenuItem{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+  }
+  return recordGiven;
 }
 
 void ForgetScreens() {
   for (uint16_t n = 0; n <= ScreenCount; ++n) {
-    screenTexts[n] = nullptr;
+    screenBlocks[n] = NoHeapBlock;
     screenRecords[n] = ScreenRecord{};
   }
   screenFileCount = 0;

@@ -12,7 +12,7 @@ struct MenuItem {
 };
 
 struct ScreenRecord {
-  MenuItem* items;  // table of MaxItems, owned
+  MenuItem* items;  // itemCount items; see ScreenRecordOf
   uint16_t textLength;
   uint16_t itemCount;
   bool grid;
@@ -24,16 +24,19 @@ struct ScreenRecord {
 // of 0 or above 199, a text over 1920 bytes, over 80 items, or an end of file before a
 // record's last item separator. Screens read before the fault stay loaded, to be released
 // as usual; the record under way is dropped. A later record with a screen number already
-// loaded replaces (and frees) the earlier one. A heap block that cannot be had stops the
-// program with "heap overflow".
+// loaded replaces (and frees) the earlier one. A record whose heap block is refused stays
+// out of the table and the load goes on, so that MemoryMissing (platform/runtime.h) tells
+// afterwards what the whole file lacked; the caller looks there before it uses the screens.
 bool LoadScreens(FileHandle& file);
 
 // The number of screen records the file's header announced (0 before a load).
 uint16_t ScreenFileCount();
 
-// The loaded screen's encoded text, or nullptr when screen n is not loaded.
+// The loaded screen's encoded text followed by two NULs, or nullptr when screen n is not
+// loaded. The text is a copy out of the heap that stands until the next ScreenText call.
 const uint8_t* ScreenText(uint16_t n);
-// The record of screen n; meaningful only while it is loaded.
+// The record of screen n, all 0 when it is not loaded. Its items are a copy out of the heap
+// that stands until the next ScreenRecordOf call: a caller that keeps them copies them.
 const ScreenRecord& ScreenRecordOf(uint16_t n);
 
 // Start-up: every screen not loaded, without freeing anything.

@@ -129,3 +129,35 @@ bool RunCommand(const char* command, const char* arguments) {
   }
   return ExecProgram(CommandInterpreterPath, 0, CommandTail, FirstFcb, SecondFcb) == 0;
 }
+
+// What DOS adds to a program's image: the program segment prefix, and for a .COM the stack
+// that it puts at the end of the block.
+constexpr uint32_t PrefixBytes = 256;
+constexpr uint32_t ComStackBytes = 256;
+
+uint32_t InterpreterMemoryNeed() {
+  uint16_t handle;
+  if (CommandInterpreterPath[0] == 0 || DosOpenFileReadOnly(CommandInterpreterPath, &handle) != 0) {
+    return 0;
+  }
+  uint8_t header[12] = {};
+  uint16_t got = 0;
+  uint32_t size = 0;
+  const bool read = DosReadFile(handle, header, sizeof(header), &got) == 0 &&
+                    DosMoveFilePointer(handle, 2, 0, &size) == 0;
+  DosCloseFile(handle);
+  if (!read) {
+    return 0;
+  }
+  const bool exe = got == sizeof(header) && ((header[0] == 'M' && header[1] == 'Z') ||
+                                              (header[0] == 'Z' && header[1] == 'M'));
+  if (!exe) {
+    return size + PrefixBytes + ComStackBytes;
+  }
+  auto word = [&header](uint16_t at) { return uint32_t(header[at] | header[at + 1] << 8); };
+  const uint32_t lastPage = word(2), pages = word(4), headerParagraphs = word(8);
+  const uint32_t minimumParagraphs = word(10);
+  uint32_t image = pages * 512 - (lastPage != 0 ? 512 - lastPage : 0);
+  image = image > headerParagraphs * 16 ? image - headerParagraphs * 16 : 0;
+  return image + minimumParagraphs * 16 + PrefixBytes;
+}

@@ -18,3 +18,9 @@ const uint8_t* LastCommandTail();
 // DOS loaded and ran the interpreter; FALSE when it refused, or when the tail would pass
 // 126 characters (then nothing is run). The command's own outcome is not known.
 bool RunCommand(const char* command, const char* arguments);
+
+// The memory DOS needs to load the command interpreter: the image and the minimum
+// allocation its header asks for when it is an .EXE (by its "MZ", whatever its name), the
+// whole file with room for its stack when it is a .COM, and the program segment prefix
+// either way. 0 when its file cannot be read.
+uint32_t InterpreterMemoryNeed();

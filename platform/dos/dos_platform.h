@@ -62,9 +62,8 @@ void DosWriteError(const char* text);
 void RememberDisplay();
 void GiveBackDisplay();
 
-// The heap between begin and end (both 4-byte aligned). HeapAllocate and HeapFree of
-// platform/runtime.h work on it.
-void StartHeap(uint8_t* begin, uint8_t* end);
+// 48h with 0FFFFh paragraphs: the largest block DOS could give now, in paragraphs.
+uint16_t DosLargestFreeParagraphs();
 
 // 35h and 25h: an interrupt vector as segment << 16 | offset.
 uint32_t DosGetVector(uint8_t interrupt);

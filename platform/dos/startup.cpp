@@ -10,8 +10,6 @@ uint16_t PspSegment;
 
 extern "C" {
 // From the linker script.
-extern uint8_t __heap_start[];
-extern uint8_t __heap_end[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 extern char __tarvset_memory_paragraphs[];
@@ -110,12 +108,11 @@ TarvsetNeeds386:
 void TarvsetStart(uint32_t psp) {
   PspSegment = uint16_t(psp);
   StartInterruptHandlers();
-  // Keep only the PSP, the code and the 64 KB data segment, so that DOS can load the
-  // command interpreter beside us.
+  // Keep only the PSP, the code and the data segment up to the stack's top: the heap's
+  // blocks and the command interpreter come out of the rest.
   uint16_t keep = uint16_t(CodeSegment() - PspSegment +
                            uint16_t(reinterpret_cast<uintptr_t>(__tarvset_memory_paragraphs)));
   DosResizeMemory(PspSegment, keep);
-  StartHeap(__heap_start, __heap_end);
   for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) {
     (*constructor)();
   }

@@ -1,13 +1,13 @@
 /* TARVSET.EXE in the small model: the code in one segment from offset 0, then, from the
    next paragraph of the file, the data segment: its constants and initialised data as the
-   file holds them, then .bss, the heap and the stack, 64 KB in all. The flat image starts
-   with a layout record that tools/mzexe turns into the MZ header. */
+   file holds them, then .bss and the stack, which ends the program's memory. The heap lies
+   outside, in blocks DOS gives (heap.cpp). The flat image starts with a layout record that
+   tools/mzexe turns into the MZ header. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 __tarvset_stack_size = 0x3000;
-__tarvset_stack_top = 0xFFF0;
 
 SECTIONS
 {
@@ -44,12 +44,11 @@ SECTIONS
     __bss_end = .;
   }
 
-  __heap_start = ALIGN(__bss_end, 16);
-  __heap_end = __tarvset_stack_top - __tarvset_stack_size;
-  __tarvset_memory_paragraphs = __tarvset_data_paragraph + 0x1000;
+  __tarvset_stack_top = ALIGN(__bss_end, 16) + __tarvset_stack_size;
+  __tarvset_memory_paragraphs = __tarvset_data_paragraph + __tarvset_stack_top / 16;
 
   ASSERT(SIZEOF(.text) <= 0x10000, "the code does not fit into one segment")
-  ASSERT(__heap_start + 0x4000 <= __heap_end, "the data leave less than 16 KB of heap")
+  ASSERT(__tarvset_stack_top <= 0xFFF0, "the data and the stack do not fit into one segment")
 
   /DISCARD/ :
   {

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/host/host_program.h"
 #include "platform/host/terminal.h"
@@ -12,9 +13,24 @@ StopHandler stopHandler = nullptr;
 
 }  // namespace
 
-void* HeapAllocate(uint16_t size) { return malloc(size != 0 ? size : 1); }
+// The host has memory enough for any screen file: a block malloc refuses ends the program.
+HeapBlock HeapAllocate(uint16_t size) {
+  void* block = malloc(size != 0 ? size : 1);
+  if (block == nullptr) EndProgram(1, "Run-time error: heap overflow");
+  return reinterpret_cast<HeapBlock>(block);
+}
 
-void HeapFree(void* block) { free(block); }
+void HeapFree(HeapBlock block) { free(reinterpret_cast<void*>(block)); }
+
+void HeapWrite(HeapBlock block, uint16_t offset, const void* bytes, uint16_t count) {
+  memcpy(reinterpret_cast<uint8_t*>(block) + offset, bytes, count);
+}
+
+void HeapRead(HeapBlock block, uint16_t offset, void* bytes, uint16_t count) {
+  memcpy(bytes, reinterpret_cast<const uint8_t*>(block) + offset, count);
+}
+
+uint32_t MemoryMissing(uint32_t) { return 0; }
 
 void RuntimeError(const char* message) {
   char line[160];

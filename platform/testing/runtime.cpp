@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/runtime.h"
 #include "platform/testing/test_platform.h"
@@ -23,6 +24,9 @@ BlockHeader* liveBlocks = nullptr;
 int blocksInUse = 0;
 uint32_t bytesInUse = 0;
 uint32_t limit = UINT32_MAX;
+bool refusing = false;
+uint32_t bytesRefused = 0;
+uint32_t programMemory = UINT32_MAX;
 
 StopHandler stopHandler = nullptr;
 
@@ -38,12 +42,28 @@ void ResetTestHeap() {
   blocksInUse = 0;
   bytesInUse = 0;
   limit = UINT32_MAX;
+  refusing = false;
+  bytesRefused = 0;
+  programMemory = UINT32_MAX;
 }
 
-void* HeapAllocate(uint16_t size) {
-  if (bytesInUse + size > limit) return nullptr;
+static BlockHeader* HeaderOf(HeapBlock block) {
+  BlockHeader* header = reinterpret_cast<BlockHeader*>(block) - 1;
+  if (header->magic != LiveMagic) {
+    fprintf(stderr, "test platform: a heap block that is not in use\n");
+    abort();
+  }
+  return header;
+}
+
+HeapBlock HeapAllocate(uint16_t size) {
+  if (refusing || bytesInUse + size > limit) {
+    refusing = true;
+    bytesRefused += size;
+    return NoHeapBlock;
+  }
   auto* header = static_cast<BlockHeader*>(malloc(sizeof(BlockHeader) + size));
-  if (header == nullptr) return nullptr;
+  if (header == nullptr) abort();
   header->previous = nullptr;
   header->next = liveBlocks;
   header->size = size;
@@ -52,16 +72,12 @@ void* HeapAllocate(uint16_t size) {
   liveBlocks = header;
   ++blocksInUse;
   bytesInUse += size;
-  return header + 1;
+  return reinterpret_cast<HeapBlock>(header + 1);
 }
 
-void HeapFree(void* block) {
-  if (block == nullptr) return;
-  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-  if (header->magic != LiveMagic) {
-    fprintf(stderr, "test platform: HeapFree of a block that is not in use\n");
-    abort();
-  }
+void HeapFree(HeapBlock block) {
+  if (block == NoHeapBlock) return;
+  BlockHeader* header = HeaderOf(block);
   header->magic = 0;
   if (header->previous != nullptr) header->previous->next = header->next;
   else liveBlocks = header->next;
@@ -71,12 +87,35 @@ void HeapFree(void* block) {
   free(header);
 }
 
+// A copy that would pass the block's end is a fault of the caller: the run stops at once.
+static uint8_t* BytesOf(HeapBlock block, uint16_t offset, uint16_t count) {
+  BlockHeader* header = HeaderOf(block);
+  if (uint32_t(offset) + count > header->size) {
+    fprintf(stderr, "test platform: a copy past the end of a heap block\n");
+    abort();
+  }
+  return reinterpret_cast<uint8_t*>(header + 1) + offset;
+}
+
+void HeapWrite(HeapBlock block, uint16_t offset, const void* bytes, uint16_t count) {
+  memcpy(BytesOf(block, offset, count), bytes, count);
+}
+
+void HeapRead(HeapBlock block, uint16_t offset, void* bytes, uint16_t count) {
+  memcpy(bytes, BytesOf(block, offset, count), count);
+}
+
+uint32_t MemoryMissing(uint32_t childBytes) {
+  return bytesRefused + (childBytes > programMemory ? childBytes - programMemory : 0);
+}
+
 void RuntimeError(const char* message) {
   RecordRuntimeError(message);
   EndTestRun(2);
 }
 
 void TestSetHeapLimit(uint32_t bytes) { limit = bytes; }
+void TestSetProgramMemory(uint32_t bytes) { programMemory = bytes; }
 int TestHeapBlocksInUse() { return blocksInUse; }
 uint32_t TestHeapBytesInUse() { return bytesInUse; }
 

@@ -101,8 +101,10 @@ void TestSetDosVersion(uint8_t major, uint8_t minor);
 void TestSetClockStep(uint16_t hundredths);
 void TestSetClock(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths);
 
-// The heap: bytes that may be in use at once (HeapAllocate answers nullptr beyond), and
-// what is in use now.
+// The heap: bytes that may be in use at once (HeapAllocate refuses beyond, and from then
+// on), and what is in use now. MemoryMissing answers the bytes refused, plus what a child
+// needs beyond the program memory set here (unlimited after TestPlatformReset).
 void TestSetHeapLimit(uint32_t bytes);
+void TestSetProgramMemory(uint32_t bytes);
 int TestHeapBlocksInUse();
 uint32_t TestHeapBytesInUse();

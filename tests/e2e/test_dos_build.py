@@ -29,14 +29,16 @@ class DosProgramFile(unittest.TestCase):
         self.assertEqual(relocations, 0)
         self.assertEqual(cs, 0)
         image = self.exe[header_paragraphs * 16:]
-        # The data segment follows the code, and with .bss, heap and stack fills 64 KB.
+        # The data segment follows the code; its .bss and then the stack end the program's
+        # memory (the heap is DOS memory outside it).
         self.assertGreater(ss * 16, ip)
         self.assertLessEqual(ss * 16, len(image))
-        self.assertEqual(ss + 0x1000, (len(image) + 15) // 16 + min_extra)
+        self.assertEqual(sp % 16, 0)
+        self.assertEqual(ss + sp // 16, (len(image) + 15) // 16 + min_extra)
         self.assertEqual(min_extra, max_extra)
-        self.assertEqual(sp, 0xFFF0)
-        # Small enough that DOS has room for the command interpreter beside it.
-        self.assertLess(ss + 0x1000, 0x4000)
+        self.assertLessEqual(sp, 0xFFF0)
+        # Small enough that DOS has room for the screens and the command interpreter.
+        self.assertLess(ss + sp // 16, 0x2000)
 
     def test_state_record_stands_once_verbatim(self):
         self.assertEqual(self.exe.count(b"APPL5"), 1)

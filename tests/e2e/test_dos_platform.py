@@ -42,9 +42,9 @@ class DosPlatform(unittest.TestCase):
         lines = files["OUT.TXT"].decode("ascii").splitlines()
         failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
         self.assertEqual(failed, [], "\n".join(lines))
-        self.assertEqual(sum(line.startswith("ok ") for line in lines), 32, "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 37, "\n".join(lines))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
-        self.assertGreater(heap, 30000)  # the screens need about that much
+        self.assertGreater(heap, 200000)  # DOS memory beyond the program, not its data segment
         self.assertEqual(files["CODE.TXT"].strip(), b"1")
         self.assertEqual(files["EXEC.TXT"].strip(), b"run")
         # The hook reset the mouse, which puts the pointer back from the corner.

@@ -1,7 +1,7 @@
 // SELFTEST.EXE, for the DOSBox tests: exercises the DOS platform's services one by one on
 // drive C: and prints one line per check, "ok name" or "FAIL name", to standard output.
-// It ends through RuntimeError after exhausting the heap, with the mouse pointer moved to
-// the top-left corner. Other runs look at what the program left:
+// It ends through RuntimeError after exhausting the heap (and printing how much it got),
+// with the mouse pointer moved to the top-left corner. Other runs look at what the program left:
 //   SELFTEST MOUSE    where the pointer is, which shows whether the exit hook reset the mouse;
 //   SELFTEST VECTORS  the vectors of 1Bh, 23h and 24h and BREAK as this run found them, and
 //                     this run's own handlers, which a run before must not have left;
@@ -306,6 +306,40 @@ static void WaitForPresses() {
   Print("\r\n");
 }
 
+// Heap blocks are DOS memory beyond the program: what is written stays, a freed block goes
+// back to DOS, and once DOS refuses one every later request is refused and counted.
+static void CheckHeap() {
+  const uint16_t freeBefore = DosLargestFreeParagraphs();
+  HeapBlock small = HeapAllocate(3000);
+  HeapBlock large = HeapAllocate(60000);
+  // The program's own block (its memory control block's size) ends after the stack.
+  const uint16_t programEnd = uint16_t(PspSegment + FarReadWord(uint16_t(PspSegment - 1), 3));
+  Check(small != NoHeapBlock && large != NoHeapBlock && small > programEnd && large > programEnd &&
+            programEnd > DataSegment() &&
+            (large > small ? large - small : small - large) * 16 >= 3000,
+        "heap blocks from DOS beyond the program");
+  uint8_t pattern[256], back[256];
+  for (uint16_t i = 0; i < 256; ++i) pattern[i] = uint8_t(i * 7 + 3);
+  HeapWrite(small, 2744, pattern, 256);
+  HeapWrite(large, 0, pattern, 256);
+  HeapWrite(large, 59744, pattern, 256);
+  bool same = true;
+  const uint16_t offsets[2] = {0, 59744};
+  for (uint16_t at : offsets) {
+    HeapRead(large, at, back, 256);
+    for (uint16_t i = 0; i < 256; ++i) same = same && back[i] == pattern[i];
+  }
+  HeapRead(small, 2744, back, 256);
+  for (uint16_t i = 0; i < 256; ++i) same = same && back[i] == pattern[i];
+  Check(same, "heap blocks keep what was written");
+  Check(MemoryMissing(0) == 0 && MemoryMissing(1000) == 0 &&
+            MemoryMissing(uint32_t(DosLargestFreeParagraphs()) * 16 + 5000) >= 5000,
+        "memory missing for a child");
+  HeapFree(small);
+  HeapFree(large);
+  Check(DosLargestFreeParagraphs() == freeBefore, "heap blocks go back to DOS");
+}
+
 // The software text cursor as the driver draws it into video memory: the cell under the
 // pointer becomes (cell AND screen mask) XOR cursor mask while the pointer shows, and gets
 // its own value back when it hides.
@@ -376,9 +410,12 @@ uint8_t RunInstaller() {
   uint16_t buttons;
   Check(MouseDriverInstalled() && MouseReset(&buttons) == 0xFFFF, "mouse driver");
   CheckSoftwareCursor();
+  CheckHeap();
   MouseSetPosition(0, 0);
   uint32_t total = 0;
-  while (HeapAllocate(1000) != nullptr) total += 1000;
+  while (HeapAllocate(16000) != NoHeapBlock) total += 16000;
+  Check(HeapAllocate(16) == NoHeapBlock && MemoryMissing(0) > 0,
+        "refused once, the heap refuses and counts from then on");
   Print("heap ");
   PrintNumber(total);
   Print("\r\n");

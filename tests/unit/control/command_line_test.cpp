@@ -197,3 +197,37 @@ TEST_F(Unattended, RemovalElsewhereKeepsTheRecordedInstallation) {
   EXPECT_EQ(RecordLetter(), 'I');
   EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
 }
+
+// Every copy, del and ren loads the interpreter beside the program: with too little memory
+// for it the run ends before its first change, and says how much is missing.
+TEST_F(Unattended, TooLittleMemoryForTheInterpreterEndsBeforeAnyChange) {
+  Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 20512 bytes
+  const char* const environment[] = {"COMSPEC=C:\\COMMAND.COM", nullptr};
+  struct Case {
+    uint32_t memory;
+    uint8_t code;
+    const char* line;
+  } cases[] = {
+      {20512 - 2049, 7, "TARVSET cannot run here: it needs 3 KB more free memory. Nothing has been changed.\r\n"},
+      {20512 - 1024, 7, "TARVSET cannot run here: it needs 1 KB more free memory. Nothing has been changed.\r\n"},
+      {20512, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.memory);
+    TestSetEnvironment(environment);
+    TestSetProgramMemory(c.memory);
+    const std::string before = Files();
+    const std::string program = Read(diskette / "TARVSET");
+    ::testing::internal::CaptureStdout();
+    const uint8_t code = RunWith("C:\\WINDOWS /T:PS2");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, c.code);
+    if (c.line != nullptr) {
+      EXPECT_EQ(output, c.line);
+      EXPECT_EQ(Files(), before);
+      EXPECT_EQ(Read(diskette / "TARVSET"), program);
+    } else {
+      EXPECT_EQ(Read(windows / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
+    }
+  }
+}

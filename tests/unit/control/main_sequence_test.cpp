@@ -9,6 +9,7 @@
 #include "control/state_record.h"
 #include "installer_fixture.h"
 #include "platform/dos_services.h"
+#include "platform/runtime.h"
 #include "platform/testing/test_platform.h"
 #include "screen/text_screen.h"
 
@@ -97,6 +98,48 @@ TEST_F(MainSequence, ExitRestoresTheDisplay) {
   EXPECT_FALSE(TestMousePointerShown());
   EXPECT_EQ(TestHeapBlocksInUse(), 0);
   EXPECT_EQ(Row(1), std::string(80, ' '));
+}
+
+// The screens need heap blocks, and every command the interpreter: when DOS has too little
+// for both, the run ends before it reads the record, the display given back, with the line
+// that says how much is missing, and exit code 7.
+TEST_F(MainSequence, TooLittleMemoryEndsBeforeTheRecordIsRead) {
+  const char* const environment[] = {"COMSPEC=C:\\COMMAND.COM", nullptr};
+  struct Case {
+    const char* name;
+    uint32_t heap, programs;
+    const char* kilobytes;
+  } cases[] = {
+      {"no room for the screens", 5000, UINT32_MAX, nullptr},
+      {"no room for the interpreter", UINT32_MAX, 20512 - 5 * 1024, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 20512 bytes
+    TestSetEnvironment(environment);
+    TestSetProgramPath("A:\\TARVSET");
+    TestSetHeapLimit(c.heap);
+    TestSetProgramMemory(c.programs);
+    SetRecord('I', "C:\\WINDOWS");
+    const std::string program = Read(diskette / "TARVSET");
+    const std::string ini = Read(windows / "SYSTEM.INI");
+    ::testing::internal::CaptureStdout();
+    const bool ended = TestRun(RunInstaller);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended) << TestLastRunEnding() << " " << Row(5);
+    EXPECT_EQ(TestLastExitCode(), 7);
+    const std::string start = "TARVSET cannot run here: it needs ";
+    ASSERT_EQ(output.substr(0, start.size()), start) << output;
+    if (c.kilobytes != nullptr) {
+      EXPECT_EQ(output, start + c.kilobytes + " KB more free memory. Nothing has been changed.\r\n");
+    }
+    EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record is not written";
+    EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini);
+    EXPECT_EQ(TestHeapBlocksInUse(), 0);
+    EXPECT_EQ(Row(1), std::string(80, ' '));
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST(Delay, WaitsForTheClockToMoveOnByWholeHundredths) {

@@ -502,7 +502,7 @@ TEST_F(DisplayTest, PrepareScreenPaintsPageZeroInTheDisplaysColours) {
 TEST_F(DisplayTest, ReleaseScreensFreesAndBlanks) {
   ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(2, TextBytes("two"), {{1, 1, 1, 0, 0, 0}}),
                                                ListRecord(9, TextBytes("nine"), {{1, 1, 1, 0, 0, 0}})})));
-  EXPECT_EQ(TestHeapBlocksInUse(), 4);
+  EXPECT_EQ(TestHeapBlocksInUse(), 2);
   PrepareScreen();
   ShowScreen(9);
   TestPutCell(1, 1, 'p', 0x12, 1);

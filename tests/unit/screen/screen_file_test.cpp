@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/runtime.h"
 #include "platform/testing/test_platform.h"
 #include "screen/screen_display.h"
 #include "screen/screen_file.h"
@@ -116,7 +119,7 @@ TEST_F(ScreenFileTest, LaterRecordReplacesTheEarlierOne) {
   EXPECT_EQ(ScreenRecordOf(4).textLength, 5);
   EXPECT_EQ(ScreenRecordOf(4).itemCount, 2);
   EXPECT_EQ(ScreenText(4)[0], 'n');
-  EXPECT_EQ(TestHeapBlocksInUse(), 4);  // the replaced screen's blocks were freed
+  EXPECT_EQ(TestHeapBlocksInUse(), 2);  // the replaced screen's block was freed
 }
 
 TEST_F(ScreenFileTest, ScreensBeforeAFaultStayLoaded) {
@@ -126,21 +129,53 @@ TEST_F(ScreenFileTest, ScreensBeforeAFaultStayLoaded) {
   EXPECT_FALSE(LoadScreenBytes(bytes));
   EXPECT_NE(ScreenText(6), nullptr);
   EXPECT_EQ(ScreenText(8), nullptr);
-  EXPECT_EQ(TestHeapBlocksInUse(), 2);
+  EXPECT_EQ(TestHeapBlocksInUse(), 1);
 }
 
-TEST_F(ScreenFileTest, ExhaustedHeapStopsWithHeapOverflow) {
+// Each screen is one block of 6 bytes an item and its text. Once the heap refuses a block the
+// load goes on without storing, so that MemoryMissing counts what the rest of the file needs,
+// a block that would still fit included.
+TEST_F(ScreenFileTest, RefusedBlocksLeaveTheirScreensOutAndAreCounted) {
+  const std::vector<uint8_t> file = ScreenFileBytes({ListRecord(5, TextBytes("abcd"), {kItem}),
+                                                     ListRecord(6, TextBytes("efghij"), {kItem, kItem}),
+                                                     ListRecord(7, TextBytes("k"), {kItem})});
   struct Case {
     uint32_t limit;
-  } cases[] = {{100}, {sizeof(MenuItem) * MaxItems + 3}};  // no item table; no text block
+    std::vector<uint16_t> loaded;
+    uint32_t missing;
+  } cases[] = {{35, {5, 6, 7}, 0}, {34, {5, 6}, 7}, {27, {5}, 25}, {9, {}, 35}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
     Start(false);
     TestSetHeapLimit(c.limit);
     int ending = -1;
-    EXPECT_FALSE(LoadScreenBytes(ScreenFileBytes({ListRecord(5, TextBytes("abcd"), {kItem})}), &ending));
-    EXPECT_EQ(ending, 2);
-    EXPECT_STREQ(TestLastRuntimeError(), "heap overflow");
+    EXPECT_TRUE(LoadScreenBytes(file, &ending));
+    EXPECT_EQ(ending, 0);
+    for (uint16_t n : {5, 6, 7}) {
+      const bool expected = std::find(c.loaded.begin(), c.loaded.end(), n) != c.loaded.end();
+      EXPECT_EQ(ScreenText(n) != nullptr, expected) << "screen " << n;
+    }
+    EXPECT_EQ(MemoryMissing(0), c.missing);
+    if (!c.loaded.empty()) {
+      EXPECT_EQ(ScreenText(5)[0], 'a');
+    }
+    ReleaseScreens();
+    EXPECT_EQ(TestHeapBlocksInUse(), 0);
   }
+}
+
+// The text and items a caller is given are copies out of the heap: each call gives the
+// screen it names, whatever was asked before.
+TEST_F(ScreenFileTest, TextsAndItemsComeOutOfTheHeapPerCall) {
+  ASSERT_TRUE(LoadScreenBytes(ScreenFileBytes({ListRecord(3, TextBytes("three"), {{1, 2, 3, 4, 'T', 6}}),
+                                               ListRecord(8, TextBytes("ei"), {kItem, {7, 8, 9, 0, 'E', 1}})})));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ScreenText(3))), "three");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ScreenText(8))), "ei");
+  EXPECT_EQ(ScreenText(8)[3], 0) << "two NULs after the text";
+  EXPECT_EQ(ScreenRecordOf(8).items[1].hotKey, 'E');
+  EXPECT_EQ(ScreenRecordOf(3).items[0].hotKey, 'T');
+  EXPECT_EQ(ScreenRecordOf(3).itemCount, 1);
+  EXPECT_EQ(ScreenRecordOf(4).itemCount, 0) << "a screen not loaded has an empty record";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,38 @@ TEST_F(CommandExecution, InterpreterThatDosCannotLoadAnswersFalseEachTime) {
 TEST_F(CommandExecution, FailedCommandStillCountsAsStarted) {
   EXPECT_TRUE(RunCommand("del", "C:\\MISSING.TXT > C:\\OUT.TXT"));
   EXPECT_NE(Read("OUT.TXT").find("File not found"), std::string::npos) << Read("OUT.TXT");
+}
+
+// What DOS needs to load the interpreter, from its file: an MZ (or ZM) header's image and
+// minimum allocation, else the whole file and a stack; the program segment prefix with both.
+TEST_F(CommandExecution, InterpreterMemoryNeedFromItsFile) {
+  auto header = [](char a, char b, uint16_t lastPage, uint16_t pages, uint16_t headerParagraphs,
+                   uint16_t minimum) {
+    std::string bytes = {a, b};
+    for (uint16_t field : {lastPage, pages, uint16_t(0), headerParagraphs, minimum}) {
+      bytes += char(field & 0xFF);
+      bytes += char(field >> 8);
+    }
+    return bytes + std::string(100, 'x');
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    uint32_t need;
+  } cases[] = {
+      {"a .COM", std::string(20000, 'c'), 20000 + 512},
+      {"a .COM shorter than a header", "MZ", 2 + 512},
+      {"an .EXE with a part page", header('M', 'Z', 0x13B, 0x50, 2, 0x9B4), 0x4F * 512 + 0x13B - 32 + 0x9B40 + 256},
+      {"an .EXE of whole pages", header('Z', 'M', 0, 4, 32, 0x100), 4 * 512 - 512 + 0x1000 + 256},
+      {"no file", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(Host("SHELL.COM").c_str());
+    if (!c.bytes.empty()) Write("SHELL.COM", c.bytes);
+    InterpreterFor({"COMSPEC=C:\\SHELL.COM"});
+    EXPECT_EQ(InterpreterMemoryNeed(), c.need);
+  }
 }
 
 }  // namespace
