@@ -134,7 +134,13 @@ bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
       DropLine(input, fitted);
     } else if (line[0] == EOL) {
       if (!lastWasEmpty) {
-        WriteLine(work, line);
+        // What follows the last line end is no line of the file: the empty line before the
+        // section is one the pass adds there.
+        if (input.endOfFile) {
+          WriteAddedLine(work, line);
+        } else {
+          WriteLine(work, line);
+        }
         lastWasEmpty = true;
       }
     } else {

@@ -268,11 +268,12 @@ class Scratch:
         self.set_record("I", "C:\\WINDOWS")
         return windows
 
-    def session(self, env=None):
+    def session(self, env=None, **terminal):
         """A run of the program on this scratch; the program file as it is now is kept, to
-        tell what the run's write-back changed."""
+        tell what the run's write-back changed. terminal: more of Terminal's settings
+        (height, output_log)."""
         self.program_before = self.program_bytes()
-        return Session(Terminal([self.program], env=env, cwd=self.drive_c))
+        return Session(Terminal([self.program], env=env, cwd=self.drive_c, **terminal))
 
 
 class Session:
