@@ -8,36 +8,32 @@ bounded in time and leaves nothing running.
 
 The text on the screen is read from screenshots cell by cell, against the video BIOS's own
 8x16 font, which FONTDUMP.EXE (platform/dos/testing) writes out once.
+
+The paths, the FAT image helpers, tree() and the record reader of the shared modules
+(e2e_paths, fat_images, file_trees, state_record) are reached through this module too, as
+the DOS tests use them.
 """
 
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 from pathlib import Path
 
-SKIP = 77
+from e2e_paths import (BUILD, DOS_DIR, IMAGE, RUNS, SKIP, SOURCE, TEST_PROGRAMS,  # noqa: F401
+                       skip)
+from fat_images import (fat_image, fat_tree, image_delete, image_names,  # noqa: F401
+                        image_read, mtools)
+from file_trees import tree  # noqa: F401
+from screen_pictures import COLUMNS, ROWS, UNKNOWN, cp437_text, pictures
+from state_record import record_of
 
-BUILD = Path(os.environ.get("TARVSET_BUILD", Path.cwd())).resolve()
-SOURCE = Path(os.environ.get("TARVSET_SOURCE", Path(__file__).resolve().parents[2])).resolve()
-DOS_DIR = BUILD / "dos"
-IMAGE = DOS_DIR / "TARVSET.IMG"
-TEST_PROGRAMS = BUILD / "dos-tests"
-RUNS = BUILD / "dos-runs"
-
-ROWS, COLUMNS = 25, 80
 CELL_WIDTH, CELL_HEIGHT = 8, 16
 
 # Debian packages, by the programs the tests call.
 PACKAGES = {"dosbox": "dosbox", "mcopy": "mtools", "mattrib": "mtools", "Xvfb": "xvfb",
             "xdotool": "xdotool", "import": "imagemagick", "convert": "imagemagick"}
-
-
-def skip(reason):
-    print(f"skipped: {reason}")
-    sys.exit(SKIP)
 
 
 def require(*programs):
@@ -49,24 +45,9 @@ def require(*programs):
         skip(f"{IMAGE} was not built (mtools missing at configure time?)")
 
 
-def mtools(*arguments, check=True):
-    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
-    return subprocess.run(arguments, env=env, check=check, capture_output=True, timeout=60)
-
-
-def image_read(image, name, target):
-    """Copies A:\\name out of a diskette image."""
-    mtools("mcopy", "-o", "-n", "-i", str(image), f"::/{name}", str(target))
-    return Path(target).read_bytes()
-
-
-def image_delete(image, name):
-    mtools("mdel", "-i", str(image), f"::/{name}")
-
-
-def image_names(image):
-    listing = mtools("mdir", "-b", "-i", str(image), "::/").stdout.decode()
-    return sorted(line.strip().split("/")[-1] for line in listing.splitlines() if line.strip())
+def dos_pictures():
+    """The Pictures of the DOS build's screen file."""
+    return pictures(DOS_DIR / "TARVSET.SCR")
 
 
 class Run:
@@ -79,10 +60,12 @@ class Run:
     With read_only_a, drive A: is instead a host folder holding the diskette's three files,
     bound read-only onto itself in a mount namespace of DOSBox's own: DOSBox ignores the
     read-only attribute of a FAT image's files, and root ignores mode bits, but not a
-    read-only mount. The namespace, and the mount with it, ends with DOSBox."""
+    read-only mount. The namespace, and the mount with it, ends with DOSBox.
+
+    wait_screen knows the screens by the DOS build's screen file, or by screen_file."""
 
     def __init__(self, name, commands, windowed=False, image=IMAGE, drive_c=None, c_image=None,
-                 cycles=20000, stay=False, read_only_a=False):
+                 cycles=20000, stay=False, read_only_a=False, screen_file=None):
         self.folder = RUNS / name
         if self.folder.exists():
             shutil.rmtree(self.folder)
@@ -102,6 +85,7 @@ class Run:
             self.drive_a.mkdir()
             for name in ("TARVSET.EXE", "TARVSET.SCR", "TMOUSE.DRV"):
                 image_read(self.image, name, self.drive_a / name)
+        self.pictures = pictures(screen_file) if screen_file else dos_pictures()
         self.windowed = windowed
         self.shots = 0
         self.processes = []
@@ -259,13 +243,14 @@ class Run:
         return read_screen(path)
 
     def wait_screen(self, number, timeout=30, label=None):
-        """Waits until screen number of the screen file is showing; then keeps a screenshot.
+        """Waits until screen number of the screen file is showing at every cell but those the
+        program writes (and any the screenshot could not make out); then keeps a screenshot.
         Returns the rows read."""
-        expected = screen_file_texts()[number]
+        picture = self.pictures[number]
         deadline = time.monotonic() + timeout
         while True:
             rows = self.screen()
-            if screen_matches(rows, expected):
+            if picture.matches(rows, unknown=UNKNOWN):
                 self.screenshot(label or f"screen{number}")
                 return rows
             if time.monotonic() > deadline or self.dosbox.poll() is not None:
@@ -344,9 +329,9 @@ def _pixels(png):
 
 
 def read_screen(png):
-    """The text of a text-mode screenshot, as 25 strings of 80 characters (code page 437).
-    A cell whose picture is no glyph of the font (the blinking cursor over it) reads as
-    U+FFFD."""
+    """The text of a text-mode screenshot, as 25 strings of 80 characters (code page 437 in
+    the forms the screen sources use, see screen_pictures.cp437_text). A cell whose picture
+    is no glyph of the font (the blinking cursor over it) reads as UNKNOWN."""
     glyphs = font()
     width, height, data = _pixels(png)
     cell_width = width // COLUMNS
@@ -373,107 +358,31 @@ def read_screen(png):
                         code = glyphs[bits]
                         break
             codes.append(code)
-        rows.append("".join("\ufffd" if code is None else bytes([code]).decode("cp437")
-                            for code in codes))
+        rows.append("".join("\ufffd" if code is None else cp437_text([code]) for code in codes))
     return rows
 
 
-# The screen file, decoded, to know a screen when it shows.
-
-_screens = None
-
+# The older forms of the screen file's texts and their match, for tests written on them.
 
 def screen_file_texts(path=None):
-    """Screen number to its 25 rows of text as the screen file draws them (None: a cell the
-    text does not reach)."""
-    global _screens
-    if _screens is not None and path is None:
-        return _screens
-    data = (path or DOS_DIR / "TARVSET.SCR").read_bytes()
-    if data[:2] != b"\xff\xff":
-        raise AssertionError("not a screen file")
-    screens, position = {}, 3
-    for _ in range(data[2]):
-        kind, number = data[position + 1], data[position + 2]
-        position += 3 + (2 if kind == 0xFE else 0)
-        end = data.index(0, position)
-        text, cells, previous = data[position:end], [], None
-        index = 0
-        while index < len(text):
-            byte = text[index]
-            if byte == 0xFE:
-                cells.extend([previous] * text[index + 1])
-                index += 2
-                continue
-            if byte != 0x1E:
-                cells.append(byte)
-                previous = byte
-            index += 1
-        position = end + 2
-        while True:
-            separator = data[position + 6]
-            position += 7
-            if separator == 0xFF:
-                break
-        position += 1
-        cells = (cells + [None] * 2000)[:2000]
-        screens[number] = ["".join(" " if c is None else bytes([c]).decode("cp437")
-                                   for c in cells[r * 80:(r + 1) * 80]) for r in range(ROWS)]
-    if path is None:
-        _screens = screens
-    return screens
+    """Screen number to its 25 rows of text, 80 characters each, as the screen file (the DOS
+    build's unless told) draws them."""
+    found = pictures(path or DOS_DIR / "TARVSET.SCR")
+    return {number: _Texts(picture) for number, picture in found.items()}
 
 
-def screen_matches(rows, expected, tolerance=8):
-    """TRUE when the screen shows the letters and digits of the expected text in all but a
-    few of their cells (the program writes values into some, a cursor blinks over one).
-    Frames are left out, so that a terminal's rendering of them does not count."""
-    differences = 0
-    for shown, wanted in zip(rows, expected):
-        shown = shown.ljust(COLUMNS)
-        for a, b in zip(shown, wanted):
-            if b.isascii() and b.isalnum() and a != b:
-                differences += 1
-    return differences <= tolerance
+class _Texts(list):
+    def __init__(self, picture):
+        super().__init__(row.ljust(COLUMNS) for row in picture.rows)
+        self.picture = picture
+
+
+def screen_matches(rows, expected):
+    """Whether the rows show the screen of expected, one of screen_file_texts' values (see
+    screen_pictures.Picture.matches)."""
+    return expected.picture.matches(rows, unknown=UNKNOWN)
 
 
 def state_record(exe_bytes):
     """The state letter and directory of the record in a program file."""
-    at = exe_bytes.index(b"APPL5")
-    record = exe_bytes[at + 5:at + 5 + 71]
-    return chr(record[0]), record[1:record.index(0, 1)].decode("ascii")
-
-
-def fat_image(path, folder, read_only=()):
-    """A 1.44 MB FAT12 image of folder's contents; names in read_only (relative, with /)
-    get the read-only attribute."""
-    path = Path(path)
-    folder = Path(folder)
-    path.unlink(missing_ok=True)
-    mtools("mformat", "-i", str(path), "-C", "-f", "1440", "::")
-    for entry in sorted(folder.rglob("*")):
-        target = "::/" + str(entry.relative_to(folder))
-        if entry.is_dir():
-            mtools("mmd", "-i", str(path), target)
-        else:
-            mtools("mcopy", "-i", str(path), str(entry), target)
-    for name in read_only:
-        mtools("mattrib", "-i", str(path), "+r", "::/" + name)
-    return path
-
-
-def fat_tree(path, target):
-    """Copies every file of a FAT image into the folder target; answers tree(target)."""
-    target = Path(target)
-    if target.exists():
-        shutil.rmtree(target)
-    target.mkdir(parents=True)
-    mtools("mcopy", "-s", "-n", "-i", str(path), "::/*", str(target))
-    return tree(target)
-
-
-def tree(folder):
-    """Relative upper-case path to content, for every file under folder."""
-    folder = Path(folder)
-    return {str(p.relative_to(folder)).upper(): p.read_bytes()
-            for p in sorted(folder.rglob("*")) if p.is_file()}
+    return record_of(exe_bytes)

@@ -3,9 +3,12 @@
 A Scratch is a temporary folder holding a copy of build/diskette (drive A:, so the state
 record written into the program file never touches the build) and a drive C: folder with
 copies of sample/WINDOWS. A Session is one run of the program in an 80x25 tmux terminal; it
-recognises the screens by their pictures in screens/*.scrtxt and waits until a menu is
-really running (its highlight bar is drawn) before it types, because a menu throws away
-the keys typed before it starts.
+recognises the screens by their pictures in the screen file (screen_pictures) and waits
+until a menu is really running (its highlight bar is drawn) before it types, because a
+menu throws away the keys typed before it starts.
+
+The names the tests take from here that live in the shared modules (paths, tree(), the
+record reader, the pictures and WRITTEN, the catalogue) are those modules' own.
 
     with Scratch() as scratch:
         scratch.windows()
@@ -14,137 +17,24 @@ the keys typed before it starts.
             run.keys("Enter")
 """
 
-import json
-import os
 import re
 import shutil
 import tempfile
 import unittest
 from pathlib import Path
 
+from catalogue import CATALOGUE, EXIT_CODES, OUTCOMES, outcome_line  # noqa: F401
+from e2e_paths import BUILD, DISKETTE, GOLDEN, SAMPLE, SOURCE, golden  # noqa: F401
+from file_trees import first_difference, sample_tree, tree  # noqa: F401
+from screen_pictures import PICTURES, VALUE_WIDTH, WRITTEN, Picture  # noqa: F401
+from state_record import MARKER, RECORD_LENGTH, find_record, record_of, with_record  # noqa: F401
 from tmux_terminal import Terminal, TerminalError
 
-BUILD = Path(os.environ.get("TARVSET_BUILD", os.getcwd())).resolve()
-SOURCE = Path(os.environ.get("TARVSET_SOURCE", Path(__file__).resolve().parents[2])).resolve()
-DISKETTE = BUILD / "diskette"
 PROGRAM_NAME = "tarvset"
 DISKETTE_FILES = (PROGRAM_NAME, "TARVSET.SCR", "TMOUSE.DRV")
-SAMPLE = SOURCE / "sample" / "WINDOWS"
-GOLDEN = SOURCE / "tests" / "golden" / "e2e"
-
-MARKER = b"APPL5"
-RECORD_LENGTH = 76  # marker, letter, directory and filler; a NUL follows
 
 WAIT = 15.0  # seconds for any one screen to appear
 
-# The catalogue of screens and outcomes the build wrote from control/catalogue.cpp: each
-# screen's items and the fields the program writes into it, each outcome's screen, exit code
-# and line.
-CATALOGUE_FILE = BUILD / "catalogue.json"
-
-
-def _load_catalogue():
-    if not CATALOGUE_FILE.is_file():
-        raise AssertionError("%s is not built (target tarvset_scr)" % CATALOGUE_FILE)
-    return json.loads(CATALOGUE_FILE.read_text(encoding="utf-8"))
-
-
-CATALOGUE = _load_catalogue()
-# Screen number to the fields the program writes into it: content ("directory", "entry",
-# "progress", "values"), rows, width, and a fixed column or the row of its anchor.
-WRITTEN = {screen["number"]: screen["fields"] for screen in CATALOGUE["screens"]
-           if screen["fields"]}
-OUTCOMES = {outcome["name"]: outcome for outcome in CATALOGUE["outcomes"]}
-EXIT_CODES = CATALOGUE["exit_codes"]
-
-
-def outcome_line(name, directory):
-    """The last line a run without menus prints for an outcome about directory."""
-    return OUTCOMES[name]["line"].replace("%s", directory)
-
-
-class Picture:
-    """One screen of screens/*.scrtxt: its 25 rows and its items."""
-
-    def __init__(self, number, rows, items):
-        self.number = number
-        self.rows = rows
-        self.items = items  # (column, row, width, key, key column), item 1 first
-
-    def field(self, content):
-        for field in WRITTEN.get(self.number, ()):
-            if field["content"] == content:
-                return field
-        return None
-
-    def field_column(self, field):
-        """The first column of a field, found on the picture as the program finds it on the
-        drawn screen; None when it writes nothing there."""
-        if field["anchor"] == "column":
-            return field["column"]
-        anchor = "\u2551" if field["anchor"] == "frame line" else ":"
-        at = self.rows[field["anchor_row"] - 1].find(anchor)
-        if at < 0 or at + 3 + field["width"] - 1 > 80:
-            return field["fallback_column"] or None
-        return at + 3
-
-    def written_column(self, content="values"):
-        """The first column of the field that holds content (None: there is none)."""
-        field = self.field(content)
-        return self.field_column(field) if field else None
-
-    def written_cells(self, row):
-        """Columns (from 1) of the row that the program writes, in order."""
-        cells = set()
-        for field in WRITTEN.get(self.number, ()):
-            column = self.field_column(field)
-            if column and row in field["rows"]:
-                cells.update(range(column, min(column + field["width"], 81)))
-        return sorted(cells)
-
-    def written_text(self, rows, content):
-        """What the program wrote into the field that holds content, one text a row."""
-        field = self.field(content)
-        first = self.field_column(field)
-        return [rows[row - 1].ljust(80)[first - 1: first - 1 + field["width"]].rstrip()
-                for row in field["rows"]]
-
-    def matches(self, rows):
-        """Whether the terminal's rows show this screen: every cell as drawn in the picture,
-        except the cells the program writes itself."""
-        for number in range(1, 26):
-            expected = self.rows[number - 1].ljust(80)
-            shown = rows[number - 1].ljust(80)
-            for column in self.written_cells(number):
-                expected = expected[: column - 1] + shown[column - 1] + expected[column:]
-            if expected.rstrip() != shown.rstrip():
-                return False
-        return True
-
-
-def _load_pictures():
-    pictures = {}
-    for path in sorted((SOURCE / "screens").glob("*.scrtxt")):
-        lines = path.read_text(encoding="utf-8").splitlines()
-        number, rows, items = None, None, []
-        index = 0
-        while index < len(lines):
-            line = lines[index]
-            words = line.split()
-            if rows is None and words[:1] == ["screen"]:
-                number = int(words[1])
-            elif rows is None and words[:1] == ["picture"]:
-                rows = [row.rstrip() for row in lines[index + 1: index + 26]]
-                index += 25
-            elif rows is not None and words[:1] == ["item"]:
-                column, row, width = (int(word) for word in words[1:4])
-                items.append((column, row, width, words[4], int(words[5])))
-            index += 1
-        pictures[number] = Picture(number, rows, items)
-    return pictures
-
-
-PICTURES = _load_pictures()
 
 _SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
@@ -169,51 +59,6 @@ def cell_backgrounds(line):
                 background = code
             at += 1
     return backgrounds
-
-
-def find_record(program):
-    """Where the state record's marker stands in the program file's bytes."""
-    return program.index(MARKER)
-
-
-def record_of(program):
-    """The state letter and the directory of the record in the program file's bytes."""
-    at = find_record(program) + len(MARKER)
-    letter = chr(program[at])
-    directory = program[at + 1: program.index(b"\0", at + 1)].decode("ascii")
-    return letter, directory
-
-
-def with_record(program, letter, directory=None):
-    """The program file's bytes as the write-back leaves them: the letter behind the marker,
-    then, for P and I, the directory and its NUL; every other byte as it was."""
-    at = find_record(program) + len(MARKER)
-    written = letter.encode("ascii")
-    if directory is not None:
-        written += directory.encode("ascii") + b"\0"
-    return program[:at] + written + program[at + len(written):]
-
-
-def tree(folder):
-    """Every file under the folder as DOS names it: its path relative to the folder in upper
-    case (with /), and its bytes. Two host names that DOS cannot tell apart are a fault."""
-    folder = Path(folder)
-    files = {}
-    for path in sorted(folder.rglob("*")):
-        if path.is_file():
-            name = path.relative_to(folder).as_posix().upper()
-            if name in files:
-                raise AssertionError("two files named %s in %s" % (name, folder))
-            files[name] = path.read_bytes()
-    return files
-
-
-def sample_tree():
-    return tree(SAMPLE)
-
-
-def golden(name):
-    return (GOLDEN / name).read_bytes()
 
 
 class Scratch:
@@ -354,11 +199,11 @@ class Session:
 
     def values(self, rows, number):
         """The texts the program wrote in the value column of screen 12, 14 or 17."""
-        return PICTURES[number].written_text(rows, "values")
+        return PICTURES[number].written_texts(rows)
 
     def directory(self, rows, number):
         """The directory the program wrote into screen number."""
-        return PICTURES[number].written_text(rows, "directory")[0]
+        return PICTURES[number].written_texts(rows, "directory")[0]
 
     def install_to_settings(self):
         """From the main menu through an installation into the proposed C:\\WINDOWS, up to the
@@ -381,20 +226,13 @@ class Session:
                                 % (status, self.describe()))
 
 
-def _first_difference(one, other):
-    for at, (a, b) in enumerate(zip(one, other)):
-        if a != b:
-            return at
-    return min(len(one), len(other))
-
-
 class InstallerTestCase(unittest.TestCase):
     def assertFiles(self, actual, expected, what="the files"):
         """Two trees (see tree) with the same names and every file byte for byte the same."""
         self.assertEqual(sorted(actual), sorted(expected), "names of %s" % what)
         for name in expected:
             if actual[name] != expected[name]:
-                at = _first_difference(actual[name], expected[name])
+                at = first_difference(actual[name], expected[name])
                 self.fail("%s differs from byte %d on: %r, expected %r"
                           % (name, at, actual[name][at: at + 40], expected[name][at: at + 40]))
 
@@ -405,7 +243,7 @@ class InstallerTestCase(unittest.TestCase):
         expected = with_record(scratch.program_before, letter, directory)
         self.assertEqual(len(after), len(expected), "the program file changed its length")
         if after != expected:
-            at = _first_difference(after, expected)
+            at = first_difference(after, expected)
             record = find_record(expected)
             self.fail("the program file differs at byte %d (the record starts at %d): %r, expected %r"
                       % (at, record, after[at: at + 40], expected[at: at + 40]))

@@ -52,12 +52,11 @@ def linux_run(name, steps):
     shutil.copytree(dos.BUILD / "diskette", diskette)
     drive_c = folder / "c"
     shutil.copytree(dos.SOURCE / "sample", drive_c)
-    texts = dos.screen_file_texts()
+    pictures = dos.dos_pictures()
     with Terminal([diskette / "tarvset"], cwd=drive_c) as terminal:
         for step, keys in steps:
             if isinstance(step, int):
-                terminal.wait_for(lambda rows, step=step: dos.screen_matches(rows, texts[step]),
-                                  f"screen {step}", timeout=20)
+                terminal.wait_for(pictures[step].matches, f"screen {step}", timeout=20)
             else:
                 terminal.wait_for_text(step, timeout=20)
             # Keys typed the moment a screen is drawn can be lost by the Linux program.

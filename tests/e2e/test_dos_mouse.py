@@ -16,39 +16,6 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
-from installer_session import PICTURES  # noqa: E402
-
-# The glyphs of code page 437's control codes, which the screens use for arrows.
-GLYPHS = dict(zip(range(1, 32), "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"))
-GLYPHS[0x7F] = "⌂"
-
-
-def shown_as_drawn(rows):
-    return ["".join(GLYPHS.get(ord(c), c) for c in row) for row in rows]
-
-
-def cells_off_picture(rows, number, pointer=None):
-    """(row, column, shown, drawn) of every cell that shows something other than screen
-    number's picture, leaving out the cells the program writes itself and the pointer's."""
-    picture = PICTURES[number]
-    off = []
-    for row, shown in enumerate(shown_as_drawn(rows), 1):
-        drawn = picture.rows[row - 1].ljust(dos.COLUMNS)
-        shown = shown.ljust(dos.COLUMNS)
-        written = picture.written_cells(row)
-        for column in range(1, dos.COLUMNS + 1):
-            if column in written or (column, row) == pointer:
-                continue
-            if shown[column - 1] != drawn[column - 1]:
-                off.append((row, column, shown[column - 1], drawn[column - 1]))
-    return off
-
-
-def item_cell(number, item):
-    """The middle of an item's bar, as (column, row)."""
-    column, row, width, _, _ = PICTURES[number].items[item - 1]
-    return column + width // 2, row
-
 
 # Screen, then where the pointer goes over text before the keys, then the keys.
 KEYED_RUN = [
@@ -76,7 +43,7 @@ class DosMouse(unittest.TestCase):
                             run.point_at(*place)
                             pointer = place
                             time.sleep(0.4)
-                        off = cells_off_picture(run.screen(), step, pointer)
+                        off = run.pictures[step].differences(run.screen(), pointer)
                         if off:
                             run.screenshot(f"stale{step}")
                             stale.append((step, place, off))
@@ -100,7 +67,7 @@ class DosMouse(unittest.TestCase):
                 if isinstance(action, int):
                     # The menu may throw away what comes before it is running.
                     time.sleep(0.5)
-                    run.click(*item_cell(step, action))
+                    run.click(*run.pictures[step].item_middle(action))
                 else:
                     run.keys(*action)
             self.assertTrue(run.wait_exit(30), "TARVSET did not return to DOS after Finish")

@@ -12,10 +12,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_paths import DISKETTE  # noqa: E402
 from tmux_terminal import Terminal, TerminalError, tmux_program  # noqa: E402
 
-BUILD = os.environ.get("TARVSET_BUILD", os.getcwd())
-PROGRAM = os.path.join(BUILD, "diskette", "tarvset")
+PROGRAM = str(DISKETTE / "tarvset")
 
 REPORT = [
     (2, "TARVSET - version 1.0"),
@@ -170,17 +170,21 @@ class FloppyReport(unittest.TestCase):
                 self.assertIn(term, shown[0])
                 self.assert_terminal_given_back(terminal)
 
-    def test_refused_in_a_terminal_below_80x25(self):
+    def test_a_terminal_below_80x25_shows_the_size_it_needs_until_it_is_larger(self):
+        # tmux keeps its window's size when the program asks for 80x25.
         for width, height in ((70, 20), (80, 24), (79, 25)):
             with self.subTest(size="%dx%d" % (width, height)), Diskette() as disk, \
                     Terminal([disk.program], cwd=disk.current, width=width,
                              height=height) as terminal:
-                self.assertEqual(terminal.wait_for_exit(), 7)
-                shown = [row for row in terminal.screen() if row]
-                self.assertEqual(len(shown), 1, shown)
-                self.assertIn("%dx%d" % (width, height), shown[0])
-                self.assertIn("80x25", shown[0])
-                self.assert_terminal_given_back(terminal)
+                rows = terminal.wait_for_text("TARVSET needs 80x25:")
+                self.assertTrue(any("The terminal is %dx%d." % (width, height) in row
+                                    for row in rows), rows)
+                terminal.tmux("resize-window", "-t", "tarvset", "-x", "80", "-y", "25")
+                terminal.width, terminal.height = 80, 25
+                # Made larger, the run goes on: here, without a screen file, to its report.
+                self.assert_report(terminal)
+                terminal.send_keys("Enter")
+                self.assertEqual(terminal.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":

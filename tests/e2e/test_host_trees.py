@@ -17,8 +17,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import (BUILD, InstallerTestCase, Scratch, Session, golden,  # noqa: E402
-                               record_of, sample_tree, tree, with_record)
+from installer_session import (BUILD, SAMPLE, InstallerTestCase, Scratch, Session,  # noqa: E402
+                               golden, record_of, sample_tree, tree, with_record)
 from tmux_terminal import Terminal, tmux_program  # noqa: E402
 
 NOBODY = 65534
@@ -205,8 +205,7 @@ def modes_and_owners_kept(test, scratch, before):
     test.assertEqual(owner(windows / "SYSTEM" / "SETUP.INF"), (0o640, 0, USERS))
     # Replaced by a rename, SETUP.INF is a new file: the other name keeps the old one.
     test.assertEqual((scratch.drive_c / "BACKUP" / "SETUP.INF").read_bytes(),
-                     (Path(__file__).resolve().parents[2] / "sample" / "WINDOWS" / "SYSTEM" /
-                      "SETUP.INF").read_bytes())
+                     (SAMPLE / "SYSTEM" / "SETUP.INF").read_bytes())
 
 
 INSTALLATIONS = [
@@ -325,7 +324,7 @@ class TwoRuns(InstallerTestCase):
                 program_before = scratch.program_bytes()
                 with scratch.start() as second:
                     status = second.terminal.wait_for_exit()
-                self.assertEqual(status, 1)
+                self.assertEqual(status, 7)  # cannot run now
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run of %s is in progress" % scratch.program, message)
@@ -361,7 +360,7 @@ class TwoRuns(InstallerTestCase):
                 first.wait_menu(6)
                 windows_before = lstat_tree(scratch.drive_c)
                 with scratch.start(other) as second:
-                    self.assertEqual(second.terminal.wait_for_exit(), 1)
+                    self.assertEqual(second.terminal.wait_for_exit(), 7)
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run is working in C:\\WINDOWS", message)
@@ -393,7 +392,7 @@ class TwoRuns(InstallerTestCase):
                     second.wait_field("C:\\WINDOWS")
                     second.keys("Enter")
                     status = second.terminal.wait_for_exit()
-                self.assertEqual(status, 1)
+                self.assertEqual(status, 7)
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run is working in C:\\WINDOWS", message)
@@ -442,7 +441,7 @@ class TwoRuns(InstallerTestCase):
                             run.finish()
                             finished.append(index)
                         else:
-                            self.assertEqual(run.terminal.wait_for_exit(), 1)
+                            self.assertEqual(run.terminal.wait_for_exit(), 7)
                             message = stderr[index].read_text()
                             self.assertIn("another run is working in", message)
                             self.assertEqual(programs[index].read_bytes(), befores[index],

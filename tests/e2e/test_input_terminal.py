@@ -13,8 +13,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import (PICTURES, InstallerTestCase, Scratch, Session,  # noqa: E402
-                               golden, sample_tree, tree)
+from installer_session import (BUILD, PICTURES, InstallerTestCase, Scratch,  # noqa: E402
+                               Session, golden, sample_tree, tree)
 from tmux_terminal import Terminal, TerminalError, tmux_program  # noqa: E402
 
 MOUSE_MODES = ("mouse_any_flag", "mouse_button_flag", "mouse_standard_flag", "mouse_sgr_flag")
@@ -348,7 +348,7 @@ class StopHandler(unittest.TestCase):
     call it at the next wait for input with 128 + the signal's number; on a real hang-up its
     exit steps are not held up by the terminal that is gone."""
 
-    PROBE = Path(os.environ.get("TARVSET_BUILD", os.getcwd())) / "tests" / "stop_handler_probe"
+    PROBE = BUILD / "tests" / "stop_handler_probe"
 
     def setUp(self):
         tmux_program()

@@ -10,10 +10,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_paths import BUILD, SOURCE  # noqa: E402
+from screen_pictures import PICTURES  # noqa: E402
 from tmux_terminal import Terminal  # noqa: E402
-
-BUILD = Path(os.environ.get("TARVSET_BUILD", os.getcwd()))
-SOURCE = Path(os.environ.get("TARVSET_SOURCE", Path(__file__).resolve().parents[2]))
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
@@ -59,17 +58,6 @@ def cells(captured):
     return rows
 
 
-def items_of(screen_source):
-    """(column, row, width, key, key column) of each item of a screen source."""
-    found = []
-    for line in Path(screen_source).read_text(encoding="utf-8").splitlines():
-        parts = line.split()
-        if parts and parts[0] == "item":
-            column, row, width = (int(value) for value in parts[1:4])
-            found.append((column, row, width, parts[4], int(parts[5])))
-    return found
-
-
 class MainMenu(unittest.TestCase):
     def setUp(self):
         self.root = Path(tempfile.mkdtemp(prefix="tarvset-menu-"))
@@ -78,7 +66,7 @@ class MainMenu(unittest.TestCase):
         for name in ("tarvset", "TARVSET.SCR", "TMOUSE.DRV"):
             shutil.copy2(BUILD / "diskette" / name, self.diskette / name)
         shutil.copytree(SOURCE / "sample" / "WINDOWS", self.root / "C" / "WINDOWS")
-        self.items = items_of(SOURCE / "screens" / "01-main-menu.scrtxt")
+        self.items = PICTURES[1].items
 
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)

@@ -17,14 +17,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import (CATALOGUE, EXIT_CODES, GOLDEN, SOURCE, Scratch,  # noqa: E402
-                               outcome_line)
+                               outcome_line, tree)
 
 ADDED_LINE = re.compile(r"^  (SYSTEM\\SETUP\.INF|SYSTEM\.INI) \+(?: (.*))?$")
-
-
-def tree(folder):
-    return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob("*"))
-            if p.is_file()}
 
 
 def lines_of(data):
