@@ -19,4 +19,5 @@ enum RunOutcome : uint8_t {
   OutcomeNotRemoved,        // the removal could not be completed
   OutcomeSettingsReadOnly,  // the settings menu's values not saved: SYSTEM.INI read-only
   OutcomeSettingsNotSaved,  // the settings menu's values not saved for another cause
+  OutcomeCount,             // not an outcome: how many there are
 };
