@@ -862,6 +862,64 @@ TEST_F(FaultInjection, InstallationWithoutMenus) {
   }
 }
 
+// A dry run changes nothing on the disk whatever fails under it: with each operation it
+// makes refused, finding nothing, or the disk full from there on, over a fresh tree and over
+// an installed one, each with the work files a stopped run left, every file of C: and the
+// program file stay byte for byte as they were.
+TEST_F(FaultInjection, DryRunChangesNothingWhateverFails) {
+  const auto prepare = [](const Scenario& scenario) {
+    Prepare(scenario);
+    WriteFile(Windows() / "SYSTEM.TVB", "[boot]\r\na work file a stopped run left");
+    WriteFile(Windows() / "SYSTEM" / "SETUP.TVB", "[setup]\r\nanother one");
+  };
+  const auto everything = [] {
+    Tree files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "C"))
+      files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    files[ProgramFile().string()] = ReadFile(ProgramFile());
+    return files;
+  };
+  uint32_t tried = 0;
+  std::vector<std::string> faults;
+  for (const fs::path& windows : {Sample, installed}) {
+    const Scenario scenario = {"dry run", windows, 'F', false, "C:\\WINDOWS",
+                               "C:\\WINDOWS /T:COM2 /N"};
+    prepare(scenario);
+    const Tree before = everything();
+    std::vector<Operation> seen;
+    injection = Injection();
+    injection.log = &seen;
+    SetHostFaultHook(Hook);
+    injection.base = HostOperationCount();
+    ASSERT_TRUE(TestRun(RunInstaller));
+    SetHostFaultHook(nullptr);
+    ASSERT_EQ(TestLastExitCode(), 0) << "the faultless dry run would install";
+    ASSERT_EQ(everything(), before) << "the faultless dry run changed something";
+    for (uint32_t point = 1; point <= seen.size(); ++point) {
+      for (const Mode mode : {Mode::Fail, Mode::Vanish, Mode::Full}) {
+        if (mode == Mode::Full && seen[point - 1].kind != HostOperation::Write) continue;
+        prepare(scenario);
+        injection = Injection();
+        injection.mode = mode;
+        injection.point = point;
+        SetHostFaultHook(Hook);
+        injection.base = HostOperationCount();
+        const bool ended = TestRun(RunInstaller);
+        SetHostFaultHook(nullptr);
+        ++tried;
+        if (!ended || everything() != before)
+          faults.push_back(std::string(ModeName(mode)) + " operation " + std::to_string(point) +
+                           " (" + OperationName(seen[point - 1].kind) + " " + seen[point - 1].path +
+                           ")" + (ended ? ": something changed" : ": the run did not end"));
+      }
+    }
+  }
+  printf("fault injection, dry runs: %u injection points tried, %zu did not hold\n", tried,
+         faults.size());
+  for (const std::string& fault : faults) printf("  did not hold: %s\n", fault.c_str());
+  EXPECT_TRUE(faults.empty());
+}
+
 // The removal from the settings menu of an installed driver: every point keeps both files
 // whole, old or new, and never leaves SYSTEM.INI naming a TMOUSE.DRV that is not there;
 // a run that says the driver was removed leaves the files of before the installation. A
