@@ -17,11 +17,22 @@
 namespace {
 
 constexpr uint16_t StandardOutput = 1;
+constexpr uint16_t StandardError = 2;
 constexpr char LineEnd[] = "\r\n";
 
+// A write to standard output that did not take all its bytes: a full disk under
+// "> LOG.TXT", a full device, a pipe whose reader has gone.
+bool outputLost = false;
+
 void WriteCharacters(const char* text, uint16_t length) {
+  // A write of no bytes would cut a file DOS redirected the output to.
+  if (length == 0) {
+    return;
+  }
   uint16_t written = 0;
-  DosWriteFile(StandardOutput, text, length, &written);
+  if (DosWriteFile(StandardOutput, text, length, &written) != 0 || written != length) {
+    outputLost = true;
+  }
 }
 
 void ReportStarted(InstallStep step) { WriteOutput(StepText(step)); }
@@ -184,7 +195,9 @@ void WriteOutcomeLine(RunOutcome outcome, const char* directory) {
   WriteOutput(LineEnd);
 }
 
-uint8_t RunUnattended(const CommandRequest& request) {
+namespace {
+
+uint8_t Run(const CommandRequest& request) {
   if (request.action == ActionUsage) {
     WriteOutput(UsageText());
     return ExitUsage;
@@ -231,4 +244,21 @@ uint8_t RunUnattended(const CommandRequest& request) {
     WriteOutput(StateRecordLostText());
   }
   return OutcomeExitCode(outcome);
+}
+
+}  // namespace
+
+// The work never depends on its log; a log that was lost is said where it can still be
+// read, the error handle, which DOS leaves on the console under "> LOG.TXT".
+uint8_t RunUnattended(const CommandRequest& request) {
+  outputLost = false;
+  const uint8_t exitCode = Run(request);
+  if (outputLost) {
+    const char* notice =
+        "TARVSET could not write its log to standard output (a full disk or device, or a "
+        "closed pipe); the work went on, and the exit code tells how it ended.\r\n";
+    uint16_t written = 0;
+    DosWriteFile(StandardError, notice, TextLength(notice, TextNoLimit), &written);
+  }
+  return exitCode;
 }

@@ -7,7 +7,8 @@
 #include "winconfig/run_outcome.h"
 
 // Carries out request (ActionUsage, ActionRefused, ActionInstall or ActionRemove) and
-// answers the exit code.
+// answers the exit code. Standard output that does not take the log changes neither the
+// work nor the exit code; a line on standard error (DOS handle 2) then says so.
 uint8_t RunUnattended(const CommandRequest& request);
 
 // Writes text to standard output (DOS handle 1) as it stands: a batch file's "> LOG.TXT"

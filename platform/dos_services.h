@@ -30,12 +30,22 @@ uint16_t DosChangeDirectory(const char* path);
 uint16_t DosGetFileAttributes(const char* path, uint16_t* attributes);
 // 4300h on from, then 4301h on to: to gets from's attributes. On the host it also gets
 // from's mode, owner and group, as far as the running user may set them. The commit calls
-// it just before it deletes the file that to replaces.
+// it just before to replaces from.
 uint16_t DosCarryFileAttributes(const char* from, const char* to);
 // 0Dh disk reset: DOS writes its buffers out (write-behind caches honour it).
 void DosFlushBuffers();
-// 56h: rename a file (same drive).
+// 56h: rename a file (same drive). A file at newName makes it fail.
 uint16_t DosRenameFile(const char* oldName, const char* newName);
+// The file workName takes the place of currentName (same drive), which need not be there:
+// 0 when currentName names workName's content and workName is gone. A missing workName,
+// a read-only currentName or a folder at either makes it fail (2 or 5) with both as they
+// were. Where the system replaces a file in one step, it does: no
+// moment passes without a file at currentName. DOS's 56h cannot replace, so there the
+// old file first moves to asideName (a name in currentName's folder that only this
+// service uses), the work file takes its name, and the old file is deleted; a stop
+// between the two renames leaves both whole files, under asideName and workName, for the
+// caller's recovery. A failure after the first rename puts the old file back.
+uint16_t DosReplaceFile(const char* workName, const char* currentName, const char* asideName);
 
 // The parameter block of 4B00h with near addresses; the platform turns them into the
 // far pointers DOS expects.

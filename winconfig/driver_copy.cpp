@@ -14,10 +14,13 @@ constexpr uint16_t CommitArgumentsSize = 164;
 constexpr uint16_t FileNameSize = 128;
 constexpr uint8_t EndOfText = 0x1A;
 
-const FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", TextWorkFile};
-const FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile};
-const FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB", DriverWorkFile};
-const FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB", TextWorkFile};
+const FilePair SetupInfFiles = {"\\system\\setup.inf", "\\SYSTEM\\SETUP.TVB", TextWorkFile,
+                               "\\SYSTEM\\SETUP.TVO"};
+const FilePair SystemIniFiles = {"\\system.ini", "\\SYSTEM.TVB", TextWorkFile, "\\SYSTEM.TVO"};
+const FilePair DriverFiles = {"\\system\\tmouse.drv", "\\SYSTEM\\TMOUSE.TVB", DriverWorkFile,
+                              "\\SYSTEM\\TMOUSE.TVO"};
+const FilePair SavedValueFiles = {"\\system\\tmouse.sav", "\\SYSTEM\\TMSAV.TVB", TextWorkFile,
+                                  "\\SYSTEM\\TMSAV.TVO"};
 
 // Every pair the recovery looks after.
 static const FilePair* const AllPairs[] = {&SetupInfFiles, &SystemIniFiles, &DriverFiles,
@@ -129,6 +132,15 @@ static const char* RenamedTo(const FilePair& pair, char name[16]) {
   return name;
 }
 
+// The full name of the pair's aside file; FALSE when it does not fit.
+static bool AsidePath(const char* windowsDir, const FilePair& pair, char asidePath[FileNameSize]) {
+  return Join(asidePath, FileNameSize, windowsDir, WindowsDirLimit, pair.aside);
+}
+
+static void DeleteNamed(const char* windowsDir, const char* name) {
+  RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, name, " > nul");
+}
+
 // A current file that is not there, beside its complete work file, takes the work file's
 // place by DOS's own rename.
 static void PutInPlace(const char* currentPath, const char* workPath, const FilePair& pair) {
@@ -137,34 +149,67 @@ static void PutInPlace(const char* currentPath, const char* workPath, const File
   }
 }
 
-// A ren that did not happen (an interpreter that renames only on the current drive, one
-// that could not be loaded) would leave Windows without the file, so DOS renames it
-// directly then. A del that did not happen leaves the current file and its work file both
-// standing.
+// What a replacement on DOS left between its renames: the old file under the aside name.
+// With a current file standing (the new one, or the old one back) it is no longer needed;
+// without one it goes back, unless a complete work file is there to take the place. Only
+// a current file that really opens lets the aside file go: a look that fails must not
+// take the last whole file.
+static void RecoverAside(const char* windowsDir, const FilePair& pair, const char* currentPath,
+                         const char* workPath) {
+  char asidePath[FileNameSize];
+  if (!AsidePath(windowsDir, pair, asidePath) || !FileExists(asidePath)) {
+    return;
+  }
+  if (!FileExists(currentPath) && !WorkFileComplete(workPath, pair)) {
+    RenameFile(currentPath, asidePath);
+  }
+  if (FileOpens(currentPath)) {
+    DeleteNamed(windowsDir, pair.aside);
+  }
+}
+
 bool CommitWorkFile(const char* windowsDir, const FilePair& pair) {
   char currentPath[FileNameSize];
   char workPath[FileNameSize];
+  char asidePath[FileNameSize];
   if (!PairPaths(windowsDir, pair, currentPath, workPath) ||
-      !WorkFileComplete(workPath, pair)) {
+      !AsidePath(windowsDir, pair, asidePath) || !WorkFileComplete(workPath, pair)) {
     return false;
   }
   if (CheckReadOnly(currentPath) == 1) {
-    // DOS would refuse the delete, and the work file would stand in the way of every later
-    // pass once it carried the read-only attribute.
+    // DOS would refuse the replacement, and the work file would stand in the way of every
+    // later pass once it carried the read-only attribute.
     DiscardWorkFile(windowsDir, pair);
     return false;
   }
+  // An aside file of an earlier stop would make DOS refuse its first rename.
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   DosFlushBuffers();
   if (FileExists(currentPath)) {
     DosCarryFileAttributes(currentPath, workPath);
-    RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, pair.current, " > nul");
   }
-  char newName[16];
-  RunJoined(CommitArgumentsSize, "ren", windowsDir, WindowsDirLimit, pair.work,
-            RenamedTo(pair, newName), " > nul");
-  PutInPlace(currentPath, workPath, pair);
+  DosReplaceFile(workPath, currentPath, asidePath);
   DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
   return !FileExists(workPath) && FileExists(currentPath);
+}
+
+bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* replacement) {
+  char currentPath[FileNameSize];
+  char workPath[FileNameSize];
+  char replacementPath[FileNameSize];
+  char asidePath[FileNameSize];
+  if (!PairPaths(windowsDir, pair, currentPath, workPath) ||
+      !Join(replacementPath, FileNameSize, windowsDir, WindowsDirLimit, replacement) ||
+      !AsidePath(windowsDir, pair, asidePath)) {
+    return false;
+  }
+  RecoverAside(windowsDir, pair, currentPath, workPath);
+  DosFlushBuffers();
+  DosReplaceFile(replacementPath, currentPath, asidePath);
+  DosFlushBuffers();
+  RecoverAside(windowsDir, pair, currentPath, workPath);
+  return !FileExists(replacementPath) && FileExists(currentPath);
 }
 
 static bool lastBackupMade = false;
@@ -283,15 +328,17 @@ void RecoverWorkFiles(const char* windowsDir) {
   for (const FilePair* pair : AllPairs) {
     char currentPath[FileNameSize];
     char workPath[FileNameSize];
-    if (!PairPaths(windowsDir, *pair, currentPath, workPath) || !FileExists(workPath) ||
-        !CompletenessKnown(*pair)) {
+    if (!PairPaths(windowsDir, *pair, currentPath, workPath) || !CompletenessKnown(*pair)) {
       continue;
     }
-    if (WorkFileComplete(workPath, *pair)) {
-      PutInPlace(currentPath, workPath, *pair);
-    } else {
-      DiscardWorkFile(windowsDir, *pair);
+    if (FileExists(workPath)) {
+      if (WorkFileComplete(workPath, *pair)) {
+        PutInPlace(currentPath, workPath, *pair);
+      } else {
+        DiscardWorkFile(windowsDir, *pair);
+      }
     }
+    RecoverAside(windowsDir, *pair, currentPath, workPath);
   }
 }
 

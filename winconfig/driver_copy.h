@@ -9,13 +9,14 @@ enum WorkFileForm : uint8_t {
   DriverWorkFile,  // it has the size of the driver beside the program
 };
 
-// A Windows file and the work file beside it that takes its place. Both names are relative
-// to the Windows directory, with their leading backslash; current ends in the file's own
-// name, which the rename gives the work file.
+// A Windows file and the work file beside it that takes its place. The names are relative
+// to the Windows directory, with their leading backslash. aside is where a replacement on
+// DOS keeps the old file for the moment between its two renames (DosReplaceFile).
 struct FilePair {
   const char* current;
   const char* work;
   WorkFileForm form;
+  const char* aside;
 };
 
 extern const FilePair SetupInfFiles;   // SYSTEM\SETUP.INF and SYSTEM\SETUP.TVB
@@ -51,23 +52,31 @@ DriverCopyPlan PlanDriverCopy(const char* windowsDir);
 // source's size afterwards.
 bool CopyDriver(const char* windowsDir);
 
-// Replaces the pair's current file by its work file: only when the work file is there and
-// complete and the current file is not read-only. Before the delete the work file gets the
-// current file's attributes, and DOS is asked to write its buffers out before the delete
-// and after the rename, so that an old file goes only once its replacement is on the disk.
-// TRUE when the work file took the current file's place; FALSE when the current file still
-// stands in its old version or, should even the direct rename fail, only the work file
-// stands. A work file that can never be committed (over a read-only file) is removed.
+// Replaces the pair's current file by its work file (DosReplaceFile): only when the work
+// file is there and complete and the current file is not read-only. The work file first
+// gets the current file's attributes, and DOS is asked to write its buffers out before and
+// after, so that the old file goes only once its replacement is on the disk. TRUE when the
+// work file took the current file's place; FALSE when the current file still stands in its
+// old version, or, should DOS fail between its two renames and not put the old file back,
+// the work file and the old one under the pair's aside name stand, for RecoverWorkFiles. A
+// work file that can never be committed (over a read-only file) is removed.
 bool CommitWorkFile(const char* windowsDir, const FilePair& pair);
 
 // SYSTEM\SETUP.INF (when withSetupInf), then SYSTEM.INI, each by CommitWorkFile. TRUE when
 // every file was replaced.
 bool CommitWorkFiles(const char* windowsDir, bool withSetupInf);
 
-// What a stopped run left, put right for every pair: a current file that is missing beside
-// its complete work file gets it in its place (a commit stopped between its delete and its
-// rename); a work file that is not complete is removed. A complete work file beside its
-// current file stays. Safe to call on any directory text.
+// Puts the file replacement (a name relative to the Windows directory, like pair.current)
+// in the place of the pair's current file, as the commit does but without its checks and
+// attributes: an older file coming back under its name. TRUE when the current name stands
+// and the replacement's name no longer does.
+bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* replacement);
+
+// What a stopped run left, put right for every pair. A current file that is missing gets
+// its complete work file in its place, or else the old file that a replacement on DOS had
+// put aside; an aside file beside a current file is removed, and so is a work file that is
+// not complete. A complete work file beside its current file stays. Safe to call on any
+// directory text.
 void RecoverWorkFiles(const char* windowsDir);
 
 // The discard command of a pair: removes its work file. Nothing while the edit passes are

@@ -168,9 +168,10 @@ static bool RestoreSystemIni(const char* windowsDir, const SavedValues& saved) {
 }
 
 // SYSTEM.INI names what it named before the installation now. Where that is TMOUSE.DRV,
-// the file stays as it is. A tmouse.old the installation made goes back in TMOUSE.DRV's
-// place by DOS's own rename, which keeps its date and needs no command tail (two full
-// paths need not fit one); with no tmouse.old left (put back by an earlier call, or never
+// the file stays as it is. A tmouse.old the installation made takes TMOUSE.DRV's place
+// through the replace service, which keeps its date, needs no command tail (two full paths
+// need not fit one) and leaves no moment without a TMOUSE.DRV where the system allows it;
+// with no tmouse.old left (put back by an earlier call, or never
 // made) TMOUSE.DRV stays. Where no tmouse.old stood before, one now is a later
 // installation's copy of the driver and goes too.
 static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
@@ -190,11 +191,8 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved) {
     case OldDriverMade:
       // A look that fails takes a backup for none: the second look, after the rename,
       // tells that it is still there, and TMOUSE.SAV stays for a repeat.
-      if (FileExists(backup)) {
-        if (!Delete(installed)) {
-          return false;
-        }
-        RenameFile(installed, backup);
+      if (FileExists(backup) && !PutInPlaceOf(windowsDir, DriverFiles, "\\system\\tmouse.old")) {
+        return false;
       }
       return !FileExists(backup);
     case NoOldDriver:

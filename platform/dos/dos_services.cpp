@@ -3,6 +3,7 @@
 #include "platform/dos_services.h"
 
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/replace_in_dos_order.h"
 
 uint16_t DosOpenFile(const char* path, uint16_t* handle) {
   uint16_t ax;
@@ -152,6 +153,18 @@ uint16_t DosRenameFile(const char* oldName, const char* newName) {
                : "a"(uint16_t(0x5600)), "d"(oldName), "D"(newName)
                : "memory");
   return failed ? ax : 0;
+}
+
+uint16_t DosDeleteFile(const char* path) {
+  uint16_t ax;
+  bool failed;
+  // 41h delete: DS:DX path.
+  asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"(uint16_t(0x4100)), "d"(path) : "memory");
+  return failed ? ax : 0;
+}
+
+uint16_t DosReplaceFile(const char* workName, const char* currentName, const char* asideName) {
+  return ReplaceInDosOrder(workName, currentName, asideName);
 }
 
 // The DOS parameter block of 4B00h: far pointers into our data segment.

@@ -33,8 +33,10 @@ namespace {
 
 int main(int argc, char** argv) {
   // A file size limit (ulimit -f) makes a write fail as a full disk does, which the
-  // installer reports, rather than end the program half-way.
+  // installer reports, rather than end the program half-way; so does a pipe whose reader
+  // has gone (a log piped into head) for the log on standard output.
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   // A run with arguments is a script's: every line it writes goes to standard output.
   SetMessagesOnStandardOutput(argc > 1);
   if (!SetCommandLine(argc, argv)) {

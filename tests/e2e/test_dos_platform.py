@@ -42,7 +42,7 @@ class DosPlatform(unittest.TestCase):
         lines = files["OUT.TXT"].decode("ascii").splitlines()
         failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
         self.assertEqual(failed, [], "\n".join(lines))
-        self.assertEqual(sum(line.startswith("ok ") for line in lines), 37, "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 41, "\n".join(lines))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
         self.assertGreater(heap, 200000)  # DOS memory beyond the program, not its data segment
         self.assertEqual(files["CODE.TXT"].strip(), b"7")  # cannot run here: no memory

@@ -4,8 +4,11 @@
 // more reaches the disk. Then once for each amount of room the disk has for a file, so
 // that writes come back short at every stage. After every run SYSTEM.INI and
 // SYSTEM\SETUP.INF must stand whole, each in its old version or in one that a faultless
-// run writes (or, cut between a delete and its rename, the new one under the work file's
-// name, which the next start must put in its place); the program must have shown a failure screen or finished, and once it said the
+// run writes: a replacement is one rename over the old file, and a stop inside it never
+// leaves a name without its file. The same runs with the replacement made in DOS's order
+// (the old file renamed aside, the work file renamed into place) may be cut between those
+// two renames only with both whole files standing, under the aside and the work file's
+// names, which the next start must sort out; the program must have shown a failure screen or finished, and once it said the
 // installation was completed, the installation must stand, and once it said the settings
 // were saved, SYSTEM.INI must hold them; the state record in the program file must be
 // intact. Then the program is started again without faults, with the same answers, and must
@@ -39,6 +42,7 @@
 #include "control/control_state.h"
 #include "control/main_sequence.h"
 #include "control/state_record.h"
+#include "platform/dos/replace_in_dos_order.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/fault_hook.h"
 #include "platform/testing/test_platform.h"
@@ -154,6 +158,8 @@ struct Injection {
 
 // The directory every run works in, as typed and as the record holds it.
 std::string dosDirectory = "C:\\WINDOWS";
+// The replacements are made in DOS's order rather than by the host's one rename.
+bool replaceInDosOrder = false;
 
 int Hook(HostOperation operation, uint32_t number, const char* hostPath) {
   uint32_t n = number - injection.base;
@@ -268,6 +274,16 @@ void __wrap__Z14ReleaseScreensv() {
   injection.report.errorReport = ErrorReportShown();
   __real__Z14ReleaseScreensv();
 }
+
+// The core's replacements: by the platform's own service, or in DOS's order on the same
+// host calls, so that the fault injection reaches each step DOS takes too.
+uint16_t __real__Z14DosReplaceFilePKcS0_S0_(const char* work, const char* current, const char* aside);
+uint16_t __wrap__Z14DosReplaceFilePKcS0_S0_(const char* work, const char* current, const char* aside);
+
+uint16_t __wrap__Z14DosReplaceFilePKcS0_S0_(const char* work, const char* current, const char* aside) {
+  if (replaceInDosOrder) return ReplaceInDosOrder(work, current, aside);
+  return __real__Z14DosReplaceFilePKcS0_S0_(work, current, aside);
+}
 }
 
 namespace {
@@ -318,12 +334,13 @@ struct Scenario {
   const char* commandTail = "";  // the command line; empty: the menus
   // A driver of an earlier version installed in SYSTEM, written over the folder's own.
   std::string olderDriver = "";
+  bool dosOrder = false;  // replacements in DOS's order
 };
 
 struct Outcome {
   uint32_t tried = 0;
   uint32_t held = 0;
-  uint32_t window = 0;  // cut between a delete and its rename
+  uint32_t window = 0;  // cut where a name may lack its file: see RunOne
   std::vector<std::string> faults;
 };
 
@@ -381,6 +398,7 @@ class FaultInjection : public ::testing::Test {
     StopProgram();
     dosDirectory = scenario.directory;
     commandTail = scenario.commandTail;
+    replaceInDosOrder = scenario.dosOrder;
     fs::remove_all(root / "C");
     fs::create_directories(root / "C");
     fs::copy(scenario.windows, Windows(), fs::copy_options::recursive);
@@ -506,21 +524,24 @@ class FaultInjection : public ::testing::Test {
     return "";
   }
 
-  // DOS renames never replace a file, so a commit deletes the file before its work file
-  // takes the name, and a cut in between leaves no file of that name. What must stand then
-  // is the complete new version under the work file's name, and the other file whole.
-  bool CutBetweenDeleteAndRename() const {
+  // DOS's rename never replaces a file, so there a replacement renames the old file aside
+  // before its work file takes the name, and a cut in between leaves no file of that name.
+  // What must stand then is the old version under the aside name, the complete new version
+  // under the work file's name, and the other file whole.
+  bool CutBetweenDosRenames() const {
     int missing = 0;
-    for (auto [name, work, versions] :
-         {std::tuple{Windows() / "SYSTEM.INI", Windows() / "SYSTEM.TVB", &iniVersions},
+    for (auto [name, work, aside, versions] :
+         {std::tuple{Windows() / "SYSTEM.INI", Windows() / "SYSTEM.TVB", Windows() / "SYSTEM.TVO",
+                     &iniVersions},
           std::tuple{Windows() / "SYSTEM" / "SETUP.INF", Windows() / "SYSTEM" / "SETUP.TVB",
-                     &infVersions}}) {
+                     Windows() / "SYSTEM" / "SETUP.TVO", &infVersions}}) {
       if (fs::exists(name)) {
         if (!versions->count(ReadFile(name))) return false;
         continue;
       }
       const std::string content = fs::exists(work) ? ReadFile(work) : "";
       if (content.empty() || content.back() != '\x1a' || !versions->count(content)) return false;
+      if (!fs::exists(aside) || !versions->count(ReadFile(aside))) return false;
       ++missing;
     }
     return missing == 1;
@@ -694,7 +715,7 @@ class FaultInjection : public ::testing::Test {
     std::string why = CheckFiles();
     if (why.empty() && fileCheck) why = fileCheck();
     bool window = false;
-    if (!why.empty() && cut && CutBetweenDeleteAndRename()) {
+    if (!why.empty() && cut && replaceInDosOrder && CutBetweenDosRenames()) {
       window = true;
       why = "";
     }
@@ -768,11 +789,12 @@ class FaultInjection : public ::testing::Test {
       }
     }
 
-    printf("fault injection, %s in %s: %u operations, %u waits; %u injection points tried, "
-           "%u held, %u of them cut between a delete and its rename and put right by the next "
-           "start\n",
-           scenario.name, scenario.directory, count, waits, outcome.tried, outcome.held,
-           outcome.window);
+    printf("fault injection, %s in %s%s: %u operations, %u waits; %u injection points tried, "
+           "%u held, %u of them cut where a name lacked its file (between the driver copy's "
+           "renames%s) and put right by the next start\n",
+           scenario.name, scenario.directory, scenario.dosOrder ? ", replacing in DOS's order" : "",
+           count, waits, outcome.tried, outcome.held, outcome.window,
+           scenario.dosOrder ? ", or the two renames of a replacement" : "");
     for (const std::string& fault : outcome.faults) printf("  did not hold: %s\n", fault.c_str());
     fflush(stdout);
     return outcome;
@@ -860,6 +882,16 @@ TEST_F(FaultInjection, InstallationWithoutMenus) {
     Outcome outcome = Sweep({"installation without menus", Sample, 'F', false, directory, tail});
     EXPECT_EQ(outcome.held, outcome.tried);
   }
+}
+
+// The same faults with every replacement made in DOS's order, on the same host calls.
+TEST_F(FaultInjection, InstallationWithoutMenusReplacingInDosOrder) {
+  Scenario scenario = {"installation without menus", Sample, 'F', false, "C:\\WINDOWS",
+                       "C:\\WINDOWS /T:COM2 /B:3 /O:N"};
+  scenario.dosOrder = true;
+  Outcome outcome = Sweep(scenario);
+  EXPECT_EQ(outcome.held, outcome.tried);
+  EXPECT_GT(outcome.window, 0u) << "no cut landed between the two renames";
 }
 
 // A dry run changes nothing on the disk whatever fails under it: with each operation it
@@ -960,6 +992,8 @@ class RemovalFaults : public FaultInjection {
     };
   }
 
+  void SweepRemovalThatPutsAnOlderDriverBack(bool dosOrder);
+
   // The driver that stood before the first installation; empty for none.
   std::string olderDriver;
   void TearDown() override { AnswerOverrides.clear(); }
@@ -982,7 +1016,7 @@ TEST_F(RemovalFaults, RemovalFromTheSettingsMenu) {
 
 // The installation kept an older driver as tmouse.old: the removal puts it back, and on
 // the way TMOUSE.DRV is missing only while SYSTEM.INI names another driver.
-TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) {
+void RemovalFaults::SweepRemovalThatPutsAnOlderDriverBack(bool dosOrder) {
   olderDriver = "an older mouse driver";
   const fs::path before = root / "older";
   fs::remove_all(before);
@@ -997,11 +1031,18 @@ TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) {
   ASSERT_EQ(ReadFile(installedOverOlder / "SYSTEM" / "TMOUSE.OLD"), olderDriver);
   SetUp();
 
-  const Scenario reinstall = {"installation over a driver that kept an older one, then its removal",
-                              installedOverOlder, 'F'};
-  Outcome outcome = Sweep({"removal of a driver that kept an older one", installedOverOlder, 'I'},
-                          &reinstall);
+  Scenario reinstall = {"installation over a driver that kept an older one, then its removal",
+                        installedOverOlder, 'F'};
+  Scenario removal = {"removal of a driver that kept an older one", installedOverOlder, 'I'};
+  reinstall.dosOrder = removal.dosOrder = dosOrder;
+  Outcome outcome = Sweep(removal, &reinstall);
   EXPECT_EQ(outcome.held, outcome.tried);
+}
+
+TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBack) { SweepRemovalThatPutsAnOlderDriverBack(false); }
+
+TEST_F(RemovalFaults, RemovalThatPutsAnOlderDriverBackReplacingInDosOrder) {
+  SweepRemovalThatPutsAnOlderDriverBack(true);
 }
 
 }  // namespace

@@ -150,6 +150,50 @@ static void CheckFiles() {
         "disk reset between writes");
 }
 
+static bool WriteSmall(const char* path, const char* text) {
+  uint16_t handle, count;
+  uint16_t length = 0;
+  while (text[length] != '\0') ++length;
+  return DosCreateFile(path, &handle) == 0 && DosWriteFile(handle, text, length, &count) == 0 &&
+         count == length && DosCloseFile(handle) == 0;
+}
+
+// The file's text (up to 15 bytes), or "-" when it does not open.
+static const char* ReadSmall(const char* path) {
+  static char text[16];
+  uint16_t handle, count = 0;
+  if (DosOpenFileReadOnly(path, &handle) != 0) return "-";
+  DosReadFile(handle, text, 15, &count);
+  DosCloseFile(handle);
+  text[count] = '\0';
+  return text;
+}
+
+// DOS's order of a replacement: the old file aside, the work file into its name, the old
+// one deleted; refused, it leaves every file as it was.
+static void CheckReplacement() {
+  Check(WriteSmall("C:\\REP.INI", "old") && WriteSmall("C:\\REP.TVB", "new") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\REP.INI", "C:\\REP.TVO") == 0 &&
+            Same(ReadSmall("C:\\REP.INI"), "new") && Same(ReadSmall("C:\\REP.TVB"), "-") &&
+            Same(ReadSmall("C:\\REP.TVO"), "-"),
+        "replace a file");
+  Check(WriteSmall("C:\\REP.TVB", "first") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\FRESH.INI", "C:\\REP.TVO") == 0 &&
+            Same(ReadSmall("C:\\FRESH.INI"), "first") && Same(ReadSmall("C:\\REP.TVB"), "-"),
+        "replace where no file is");
+  Check(WriteSmall("C:\\REP.TVB", "new") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\READONLY.TXT", "C:\\REP.TVO") ==
+                DosErrorAccessDenied &&
+            Same(ReadSmall("C:\\READONLY.TXT"), "read only\r\n") &&
+            Same(ReadSmall("C:\\REP.TVB"), "new") && Same(ReadSmall("C:\\REP.TVO"), "-"),
+        "replace refuses a read-only file");
+  Check(WriteSmall("C:\\REP.TVO", "stale") &&
+            DosReplaceFile("C:\\REP.TVB", "C:\\REP.INI", "C:\\REP.TVO") != 0 &&
+            Same(ReadSmall("C:\\REP.INI"), "new") && Same(ReadSmall("C:\\REP.TVB"), "new") &&
+            Same(ReadSmall("C:\\REP.TVO"), "stale"),
+        "replace refused by a stale aside name");
+}
+
 static void CheckDirectories() {
   char directory[64];
   Check(DosGetCurrentDrive() == 2, "current drive C");
@@ -403,6 +447,7 @@ uint8_t RunInstaller() {
   CheckCommandTail();
   CheckHandlers();
   CheckFiles();
+  CheckReplacement();
   CheckDirectories();
   CheckEnvironment();
   CheckExecute();

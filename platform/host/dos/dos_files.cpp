@@ -152,12 +152,13 @@ static bool CopyContent(const HostPlace& from, int to) {
   return done;
 }
 
-// Makes the copy beside the file, under a name DOS cannot see, with the file's mode, owner
-// and group and, with keepContent, its bytes; locked, so that a later start knows it is in
-// use. Answers the descriptor, or -1 with errno set.
-static int OpenWorkCopy(const DosLocation& location, bool keepContent, HostPlace* workPlace) {
-  HostPlace folder = location.file.Parent();
-  const std::string& name = location.file.Name();
+// Makes a copy beside the file at beside, under a name DOS cannot see, with status's mode,
+// owner and group and, when content is given, that file's bytes; locked, so that a later
+// start knows it is in use. Answers the descriptor, or -1 with errno set.
+static int OpenWorkCopy(const HostPlace& beside, const struct stat& status,
+                        const HostPlace* content, HostPlace* workPlace) {
+  HostPlace folder = beside.Parent();
+  const std::string& name = beside.Name();
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     *workPlace = folder.Child(".~" + name + "." + std::to_string(getpid()) + "." +
@@ -166,8 +167,8 @@ static int OpenWorkCopy(const DosLocation& location, bool keepContent, HostPlace
     if (fd < 0 && errno != EEXIST) return -1;
   }
   if (fd < 0) return -1;
-  if (HostLock(fd) != 0 || (keepContent && !CopyContent(location.file, fd)) ||
-      !CarryStatus(fd, location.status) || HostSeek(fd, 0, SEEK_SET) != 0) {
+  if (HostLock(fd) != 0 || (content != nullptr && !CopyContent(*content, fd)) ||
+      !CarryStatus(fd, status) || HostSeek(fd, 0, SEEK_SET) != 0) {
     int error = errno;
     HostClose(fd);
     HostRemove(*workPlace);
@@ -209,7 +210,7 @@ uint16_t DosOpenWithAccess(const char* path, DosAccess access, uint16_t* handle)
   int fd = HostOpen(location.file, OpenFlags(access));
   bool working = false;
   if (fd < 0 && errno == ETXTBSY && writes) {
-    fd = OpenWorkCopy(location, true, &workPlace);
+    fd = OpenWorkCopy(location.file, location.status, &location.file, &workPlace);
     working = fd >= 0;
   }
   if (fd < 0) return DosErrorOf(errno);
@@ -534,5 +535,70 @@ uint16_t DosRenameFile(const char* oldName, const char* newName) {
   bool synced = HostSyncFolder(destination.Parent()) == 0;
   if (synced && from.entry.Parent().Path() != destination.Parent().Path())
     synced = HostSyncFolder(from.entry.Parent()) == 0;
+  return synced ? DosErrorNone : DosErrorOf(errno);
+}
+
+// The target lies on another file system than the work file (a folder mounted inside the
+// drive, reached through a link): a copy of the work file, made beside the target and
+// brought to the disk, takes the target's place by a rename in the target's own folder.
+// What a stopped run left there is removed first.
+static uint16_t ReplaceAcrossDevices(const DosLocation& work, const DosLocation& current) {
+  RemoveStaleWorkCopies(current.file.Parent(), current.file.Name());
+  HostPlace copy;
+  int fd = OpenWorkCopy(current.file, current.exists ? current.status : work.status, &work.file,
+                        &copy);
+  if (fd < 0) return DosErrorOf(errno);
+  NoteChange();
+  bool done = HostSync(fd) == 0;
+  int error = errno;
+  if (HostClose(fd) != 0 && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && HostRename(copy, current.file, !current.exists) != 0) {
+    done = false;
+    error = errno;
+  }
+  if (!done) {
+    HostRemove(copy);
+    return DosErrorOf(error);
+  }
+  if (HostSyncFolder(current.file.Parent()) != 0) return DosErrorOf(errno);
+  // The new content stands; only now does the work file go.
+  if (HostRemove(work.entry) != 0 || HostSyncFolder(work.entry.Parent()) != 0)
+    return DosErrorOf(errno);
+  return DosErrorNone;
+}
+
+// One rename over the old file: at every moment the name holds the old file or the new
+// one. A current name that is a link inside the drive keeps its link: the file it names
+// is replaced where it lies.
+uint16_t DosReplaceFile(const char* workName, const char* currentName, const char*) {
+  DosLocation work, current;
+  uint16_t error = LocateDosPath(workName, &work);
+  if (error != DosErrorNone) return error;
+  if (work.isDevice || work.name.empty() || work.ambiguous) return DosErrorAccessDenied;
+  if (!work.exists) return DosErrorFileNotFound;
+  if (!S_ISREG(work.status.st_mode)) return DosErrorAccessDenied;
+  error = LocateDosPath(currentName, &current);
+  if (error != DosErrorNone) return error;
+  if (current.drive != work.drive) return DosErrorNotSameDevice;
+  if (current.isDevice || current.name.empty() || current.ambiguous || current.leaves)
+    return DosErrorAccessDenied;
+  // As DOS refuses to delete them.
+  if (current.exists && (!S_ISREG(current.status.st_mode) || !Writable(current.status)))
+    return DosErrorAccessDenied;
+  error = LockFoldersOf(work);
+  if (error == DosErrorNone) error = LockFoldersOf(current);
+  if (error != DosErrorNone) return error;
+  // A name that was free is not taken from a file that came meanwhile.
+  if (HostRename(work.entry, current.file, !current.exists) != 0) {
+    if (errno != EXDEV) return DosErrorOf(errno);
+    return ReplaceAcrossDevices(work, current);
+  }
+  NoteChange();
+  bool synced = HostSyncFolder(current.file.Parent()) == 0;
+  if (synced && work.entry.Parent().Path() != current.file.Parent().Path())
+    synced = HostSyncFolder(work.entry.Parent()) == 0;
   return synced ? DosErrorNone : DosErrorOf(errno);
 }

@@ -103,6 +103,10 @@ static bool IsWorkCopyOf(const std::string& entry, const std::string& name) {
 void RemoveStaleWorkCopies(const std::string& folder, const std::string& name) {
   HostPlace place;
   place.root = folder;
+  RemoveStaleWorkCopies(place, name);
+}
+
+void RemoveStaleWorkCopies(const HostPlace& place, const std::string& name) {
   std::vector<std::string> names;
   if (HostListDirectory(place, &names) != 0) return;
   for (const std::string& entry : names) {

@@ -21,6 +21,7 @@ void SetRunRefusal(RunRefusal refusal);
 bool TakeProgramLock(const std::string& folder, const std::string& name, std::string* message);
 // Removes the working copies ".~name.PID.N" in folder that no live run holds.
 void RemoveStaleWorkCopies(const std::string& folder, const std::string& name);
+void RemoveStaleWorkCopies(const HostPlace& folder, const std::string& name);
 
 // Before a file service touches folder (dosText names it in a message): 0, or the DOS error
 // when the lock could not be asked for. Another run holding it ends this run.

@@ -1,6 +1,10 @@
 // The command line: what each tail asks for, and whole runs without menus on real files.
 #include "control/command_line.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include "control/catalogue.h"
 #include "control/main_sequence.h"
 #include "installer_fixture.h"
@@ -284,4 +288,68 @@ TEST_F(Unattended, TooLittleMemoryForTheInterpreterEndsBeforeAnyChange) {
       EXPECT_EQ(Read(windows / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
     }
   }
+}
+
+// Standard output that takes nothing (a full device) or only part of the log (a pipe with
+// little room left, which answers a short count as DOS does for a full disk) changes
+// neither the work nor the exit code, and standard error then says that the log is lost; a
+// log that was written says nothing there.
+TEST_F(Unattended, ALostLogIsSaidOnStandardErrorAndTheWorkGoesOn) {
+  enum Output { FullDevice, LittleRoom, File };
+  struct Case {
+    Output output;
+    const char* tail;
+    uint8_t code;
+    bool lost;
+  } const cases[] = {
+      {FullDevice, "C:\\WINDOWS /T:PS2", 0, true},
+      {FullDevice, "C:\\WINDOWS /R", 0, true},
+      {FullDevice, "C:\\WINDOWS /Q", 1, true},
+      {FullDevice, "C:\\NOWHERE", 2, true},
+      {LittleRoom, "C:\\WINDOWS /T:PS2", 0, true},
+      {File, "C:\\WINDOWS /T:PS2", 0, false},
+  };
+  const fs::path log = drive / "log.txt";
+  const fs::path errors = drive / "errors.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.output) + " " + c.tail);
+    int output = -1;
+    int reader = -1;
+    if (c.output == FullDevice) {
+      output = open("/dev/full", O_WRONLY);
+    } else if (c.output == File) {
+      output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else {
+      int ends[2];
+      ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+      reader = ends[0];
+      output = ends[1];
+      const int size = fcntl(output, F_SETPIPE_SZ, 4096);
+      ASSERT_GE(size, 4096);
+      const std::string filler(static_cast<size_t>(size) - 20, '.');
+      ASSERT_EQ(write(output, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    }
+    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(output, 0);
+    ASSERT_GE(error, 0);
+    fflush(stdout);
+    fflush(stderr);
+    const int savedOutput = dup(1);
+    const int savedError = dup(2);
+    dup2(output, 1);
+    dup2(error, 2);
+    const uint8_t code = RunWith(c.tail);
+    dup2(savedOutput, 1);
+    dup2(savedError, 2);
+    for (int fd : {savedOutput, savedError, output, error, reader})
+      if (fd >= 0) close(fd);
+    EXPECT_EQ(code, c.code);
+    const std::string said = Read(errors);
+    EXPECT_EQ(said.find("could not write its log to standard output") != std::string::npos, c.lost)
+        << said;
+    if (!c.lost) {
+      EXPECT_NE(Read(log).find("Installation completed"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(RecordLetter(), 'I') << "the last installation stands";
 }

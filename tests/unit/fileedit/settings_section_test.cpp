@@ -236,8 +236,8 @@ TEST_F(SettingsSectionTest, WriteSettingsThatDoesNotReachSystemIniAnswersFalse) 
       {"disk full at the close", earlier, HostOperation::Write, ENOSPC, 1},
       {"disk full in the middle", bigger, HostOperation::Write, ENOSPC, 2},
       {"a read that fails", bigger, HostOperation::Read, EIO, 2},
-      // The del went through, the ren and the direct rename did not: only the work file
-      // stands, whole, for the next start to put in place.
+      // The replacement refused: the section of before stands, and beside it the whole
+      // work file, which the next commit puts in place.
       {"no rename", earlier, HostOperation::Rename, EACCES, 1},
   };
   for (const auto& f : faults) {
@@ -246,12 +246,11 @@ TEST_F(SettingsSectionTest, WriteSettingsThatDoesNotReachSystemIniAnswersFalse) 
     FailHostOperations(f.operation, f.error, f.count);
     EXPECT_FALSE(WriteSettings(WindowsDir, {SerialCom2, West, 2}));
     CountHostOperations();
+    EXPECT_EQ(Read(SystemIni), f.ini);
     if (f.operation == HostOperation::Rename) {
-      EXPECT_FALSE(Exists(SystemIni));
       std::filesystem::rename(Host(SystemTvb), Host(SystemIni));
       EXPECT_EQ(ReadBack(), (MouseSettings{SerialCom2, West, 2}));
     } else {
-      EXPECT_EQ(Read(SystemIni), f.ini);
       EXPECT_FALSE(Exists(SystemTvb));
     }
   }

@@ -36,9 +36,9 @@ class DriverCopy : public WinFilesTest {
 };
 
 // The copy goes to the driver's work file, which takes the driver's name only when whole.
-// The driver found there becomes tmouse.old by DOS's own rename, no command.
+// The driver found there becomes tmouse.old by DOS's own rename, no command; over a kept
+// backup the copy replaces the driver through the replace service, no command either.
 const std::string CopyFromA = " /C copy A:\\TMOUSE.DRV C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > nul";
-const std::string DeleteDriver = " /C del C:\\WINDOWS\\system\\tmouse.drv > nul";
 const std::string RenameWork = " /C ren C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB tmouse.drv > nul";
 const std::string DiscardWork = " /C del C:\\WINDOWS\\SYSTEM\\TMOUSE.TVB > NUL";
 
@@ -51,8 +51,8 @@ TEST_F(DriverCopy, KeepsTheFirstDriverAsBackup) {
   } cases[] = {
       {"neither", false, false, "", {CopyFromA, RenameWork}},
       {"driver only", true, false, FormerDriver, {CopyFromA, RenameWork}},
-      {"driver and backup", true, true, FormerBackup, {CopyFromA, DeleteDriver, RenameWork}},
-      {"backup only", false, true, FormerBackup, {CopyFromA, RenameWork}},
+      {"driver and backup", true, true, FormerBackup, {CopyFromA}},
+      {"backup only", false, true, FormerBackup, {CopyFromA}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
@@ -207,21 +207,27 @@ using CommitWorkFiles_ = WinFilesTest;
 const std::string NewSetup = "[pointing.device]\r\ntmouse = tmouse.drv\r\n\x1a";
 const std::string NewSystem = "[boot]\r\nmouse.drv=tmouse.drv\r\n\x1a";
 
-TEST_F(CommitWorkFiles_, ReplacesBothFilesByTheirWorkFiles) {
+// Looked at before every host operation of the commit, both files are always there.
+TEST_F(CommitWorkFiles_, ReplacesBothFilesWithoutAMomentWithoutThem) {
   MakeWindowsDir();
   Write("WINDOWS/SYSTEM/SETUP.TVB", NewSetup);
   Write("WINDOWS/SYSTEM.TVB", NewSystem);
-  CommitWorkFiles("C:\\WINDOWS", true);
+  int looks = 0;
+  Strings missing;
+  InjectFault([&](HostOperation, const std::string&) {
+    ++looks;
+    for (const char* name : {"WINDOWS/SYSTEM.INI", "WINDOWS/SYSTEM/SETUP.INF"})
+      if (!Exists(name)) missing.push_back(name);
+    return 0;
+  });
+  EXPECT_TRUE(CommitWorkFiles("C:\\WINDOWS", true));
+  InjectFault(nullptr);
+  EXPECT_GT(looks, 4);
+  EXPECT_EQ(missing, Strings{});
   EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), NewSetup);
   EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
-  EXPECT_EQ(Commands(), (Strings{
-                            " /C del C:\\WINDOWS\\system\\setup.inf > nul",
-                            " /C ren C:\\WINDOWS\\SYSTEM\\SETUP.TVB setup.inf > nul",
-                            " /C del C:\\WINDOWS\\system.ini > nul",
-                            " /C ren C:\\WINDOWS\\SYSTEM.TVB system.ini > nul",
-                        }));
 }
 
 TEST_F(CommitWorkFiles_, WithoutSetupInfLeavesItsFilesAlone) {
@@ -233,10 +239,6 @@ TEST_F(CommitWorkFiles_, WithoutSetupInfLeavesItsFilesAlone) {
   EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.INF"), setup);
   EXPECT_EQ(Read("WINDOWS/SYSTEM/SETUP.TVB"), NewSetup);
   EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
-  EXPECT_EQ(Commands(), (Strings{
-                            " /C del C:\\WINDOWS\\system.ini > nul",
-                            " /C ren C:\\WINDOWS\\SYSTEM.TVB system.ini > nul",
-                        }));
 }
 
 TEST_F(CommitWorkFiles_, KeepsTheCurrentFileWhenItsWorkFileIsNotComplete) {
@@ -274,8 +276,6 @@ TEST_F(CommitWorkFiles_, KeepsTheCurrentFileWhenItsWorkFileIsNotComplete) {
   }
 }
 
-// The interpreter's ren failing after its del worked (DOSBox's renames only on the current
-// drive): DOS renames the work file into place directly, so Windows keeps its file.
 static int FailFirstRename(HostOperation operation, uint32_t, const char*) {
   static bool failed = false;
   if (operation != HostOperation::Rename || failed) return 0;
@@ -283,18 +283,24 @@ static int FailFirstRename(HostOperation operation, uint32_t, const char*) {
   return EACCES;
 }
 
-TEST_F(CommitWorkFiles_, FailedRenameStillPutsTheWorkFileInPlace) {
+// A replacement that the system refuses changes nothing: the old file and its complete
+// work file stand, and the next commit puts the work file in place.
+TEST_F(CommitWorkFiles_, ARefusedReplacementLeavesTheOldFileAndItsWorkFile) {
   MakeWindowsDir();
+  const std::string system = Read("WINDOWS/SYSTEM.INI");
   Write("WINDOWS/SYSTEM.TVB", NewSystem);
   SetHostFaultHook(FailFirstRename);
-  CommitWorkFiles("C:\\WINDOWS", false);
+  EXPECT_FALSE(CommitWorkFiles("C:\\WINDOWS", false));
   SetHostFaultHook(nullptr);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), system);
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.TVB"), NewSystem);
+  EXPECT_TRUE(CommitWorkFiles("C:\\WINDOWS", false));
   EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB"));
 }
 
-// A commit cut between its delete and its rename is finished at the next start; a complete
-// work file beside its file is left alone, an incomplete one is removed.
+// A commit stopped with the file missing is finished at the next start; a complete work
+// file beside its file is left alone, an incomplete one is removed.
 TEST_F(CommitWorkFiles_, RecoveryPutsOnlyAWholeWorkFileInAMissingFilesPlace) {
   MakeWindowsDir();
   const std::string setup = Read("WINDOWS/SYSTEM/SETUP.INF");
@@ -313,6 +319,46 @@ TEST_F(CommitWorkFiles_, RecoveryPutsOnlyAWholeWorkFileInAMissingFilesPlace) {
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.INF"));
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/SETUP.TVB"));
   RecoverWorkFiles("C:\\NOWHERE");
+}
+
+// What a replacement in DOS's order leaves when it stops between its steps: the old file
+// under SYSTEM.TVO. The next start keeps a whole file under the name: the complete work
+// file if there is one, else the old file back; the aside file then goes.
+TEST_F(CommitWorkFiles_, RecoveryPutsBackTheFileADosReplacementHadPutAside) {
+  const std::string Old = "[boot]\r\nmouse.drv=mouse.drv\r\n";
+  struct Case {
+    const char* name;
+    const char* current;  // nullptr: missing
+    const char* work;
+    std::string after;
+  } const cases[] = {
+      {"stopped between the renames", nullptr, NewSystem.c_str(), NewSystem},
+      {"stopped before the aside file was deleted", NewSystem.c_str(), nullptr, NewSystem},
+      {"work file incomplete", nullptr, "[boot]\r\nmou", Old},
+      {"no work file", nullptr, nullptr, Old},
+      {"a later file beside a stale aside", "[boot]\r\n\x1a", nullptr, "[boot]\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Host("WINDOWS"));
+    MakeWindowsDir();
+    std::filesystem::remove(Host("WINDOWS/SYSTEM.INI"));
+    Write("WINDOWS/SYSTEM.TVO", Old);
+    if (c.current != nullptr) Write("WINDOWS/SYSTEM.INI", c.current);
+    if (c.work != nullptr) Write("WINDOWS/SYSTEM.TVB", c.work);
+    RecoverWorkFiles("C:\\WINDOWS");
+    EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), c.after) << c.name;
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVO")) << c.name;
+    EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVB")) << c.name;
+  }
+
+  // A stale aside file would make DOS refuse the first rename: the commit removes it.
+  std::filesystem::remove_all(Host("WINDOWS"));
+  MakeWindowsDir();
+  Write("WINDOWS/SYSTEM.TVO", "stale");
+  Write("WINDOWS/SYSTEM.TVB", NewSystem);
+  EXPECT_TRUE(CommitWorkFiles("C:\\WINDOWS", false));
+  EXPECT_EQ(Read("WINDOWS/SYSTEM.INI"), NewSystem);
+  EXPECT_FALSE(Exists("WINDOWS/SYSTEM.TVO"));
 }
 
 // The driver's work file is complete when it has the size of the driver beside the program.
@@ -349,8 +395,8 @@ TEST_F(DriverCopy, RecoveryOfTheDriversWorkFile) {
   EXPECT_TRUE(Exists("WINDOWS/SYSTEM/TMOUSE.TVB"));
 }
 
-// Before the delete the work file gets the current file's attributes (here: its mode), and
-// a read-only file is never replaced.
+// Before the replacement the work file gets the current file's attributes (here: its
+// mode), and a read-only file is never replaced.
 TEST_F(CommitWorkFiles_, TheWorkFileTakesTheCurrentFilesModeAndAReadOnlyFileStays) {
   MakeWindowsDir();
   std::filesystem::permissions(Host("WINDOWS/SYSTEM.INI"), std::filesystem::perms(0640));
