@@ -148,6 +148,33 @@ class SeveralTrees(InstallerTestCase):
                     run.keys("Enter")
                     run.finish()
 
+    def test_the_removals_failures_name_the_directory(self):
+        # A driver installed by hand keeps no values to put back; a read-only SYSTEM.INI
+        # stops the removal. Either way the screen says in which directory.
+        def by_hand(scratch):
+            return scratch.installed_by_hand()
+
+        def read_only(scratch):
+            windows = scratch.installed_by_hand()
+            (windows / "SYSTEM" / "TMOUSE.SAV").write_bytes(golden("tmouse.sav"))
+            os.chmod(windows / "SYSTEM.INI", 0o444)
+            return windows
+
+        for prepare, screen in [(by_hand, 23), (read_only, 24)]:
+            with self.subTest(screen=screen), Scratch() as scratch:
+                windows = prepare(scratch)
+                before = tree(windows)
+                with scratch.session() as run:
+                    run.wait_menu(12, 5)
+                    run.keys("r")
+                    run.wait_menu(21)
+                    run.keys("r")
+                    rows = run.wait_menu(screen)
+                    self.assertEqual(run.directory(rows, screen), "C:\\WINDOWS")
+                    run.keys("Enter")
+                    run.finish()
+                self.assertFiles(tree(windows), before)
+
     def test_a_second_tree_through_the_menus(self):
         with Scratch() as scratch:
             scratch.windows()
