@@ -55,7 +55,11 @@ struct ExecParameterBlock {
   const uint8_t* firstFcb;
   const uint8_t* secondFcb;
 };
-// 4B00h: load and execute a program, waiting for it to end.
+// 4B00h: load and execute a program, waiting for it to end. The program's standard output
+// and error are the console, and the screen is given back as it was (its cells, the cursor
+// and the displayed page): nothing the program writes stays on the console or reaches the
+// caller's standard output, whether it goes through standard output, the BIOS or video
+// memory.
 uint16_t DosLoadAndExecute(const char* program, const ExecParameterBlock* block);
 
 // 30h: the DOS version, major and minor (DOS 3.10 answers 3 and 10).

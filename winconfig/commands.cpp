@@ -131,9 +131,11 @@ bool RunCommand(const char* command, const char* arguments) {
 }
 
 // What DOS adds to a program's image: the program segment prefix, and for a .COM the stack
-// that it puts at the end of the block.
+// that it puts at the end of the block. A command takes memory for its own work beyond
+// the interpreter: FreeCOM's copy fails with less than about 4 KB free after it is loaded.
 constexpr uint32_t PrefixBytes = 256;
 constexpr uint32_t ComStackBytes = 256;
+constexpr uint32_t CommandWorkBytes = 16 * 1024;
 
 uint32_t InterpreterMemoryNeed() {
   uint16_t handle;
@@ -152,12 +154,13 @@ uint32_t InterpreterMemoryNeed() {
   const bool exe = got == sizeof(header) && ((header[0] == 'M' && header[1] == 'Z') ||
                                               (header[0] == 'Z' && header[1] == 'M'));
   if (!exe) {
-    return size + PrefixBytes + ComStackBytes;
+    return size + PrefixBytes + ComStackBytes + CommandWorkBytes;
   }
+  // The whole file after the header counts, not only the image the header describes: an
+  // interpreter may load what follows the image too (FreeCOM reads its messages from
+  // there into memory of its own).
   auto word = [&header](uint16_t at) { return uint32_t(header[at] | header[at + 1] << 8); };
-  const uint32_t lastPage = word(2), pages = word(4), headerParagraphs = word(8);
-  const uint32_t minimumParagraphs = word(10);
-  uint32_t image = pages * 512 - (lastPage != 0 ? 512 - lastPage : 0);
-  image = image > headerParagraphs * 16 ? image - headerParagraphs * 16 : 0;
-  return image + minimumParagraphs * 16 + PrefixBytes;
+  const uint32_t headerBytes = word(8) * 16, minimumBytes = word(10) * 16;
+  return (size > headerBytes ? size - headerBytes : 0) + minimumBytes + PrefixBytes +
+         CommandWorkBytes;
 }

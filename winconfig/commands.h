@@ -19,8 +19,9 @@ const uint8_t* LastCommandTail();
 // 126 characters (then nothing is run). The command's own outcome is not known.
 bool RunCommand(const char* command, const char* arguments);
 
-// The memory DOS needs to load the command interpreter: the image and the minimum
-// allocation its header asks for when it is an .EXE (by its "MZ", whatever its name), the
-// whole file with room for its stack when it is a .COM, and the program segment prefix
-// either way. 0 when its file cannot be read.
+// The memory the command interpreter needs beside the program: when it is an .EXE (by its
+// "MZ", whatever its name) all of its file after the header and the minimum allocation the
+// header asks for, when it is a .COM the whole file with room for its stack; either way the
+// program segment prefix and 16 KB for the command's own work (a copy's buffer). 0 when
+// its file cannot be read.
 uint32_t InterpreterMemoryNeed();

@@ -80,8 +80,9 @@ uint8_t BreakAtStart();
 uint8_t BreakNow();
 // Makes the hook leave BREAK on (1) or off (0) instead of as it was at entry.
 void KeepBreakAtExit(uint8_t on);
-// The handlers' addresses: the one that returns at once (1Bh, 23h), the one that answers
-// Fail (24h).
+// The handlers' addresses: Ctrl+Break's (1Bh), which clears the BIOS break flag, the one
+// that returns at once (23h), the one that answers Fail (24h).
+uint32_t BreakHandlerVector();
 uint32_t IgnoreBreakVector();
 uint32_t FailCriticalErrorVector();
 
@@ -96,3 +97,11 @@ extern "C" char TarvsetProcessorTooOld[];
 void IdleUntilInterrupt();
 // Which way IdleUntilInterrupt gives the time away: 0 not asked yet, 1 1680h, 2 HLT.
 uint8_t IdleMethod();
+
+// Around a child program (DosLoadAndExecute): KeepConsole gives the child the console as
+// its standard output and error, notes the displayed page's cells, the cursor, its shape,
+// the page and the video mode, hides the mouse pointer and puts the cursor in the top-left
+// corner; GiveConsoleBack puts all of it back, so that nothing the child wrote stays on the
+// screen or reaches our own standard output. The screen is not kept in a graphics mode.
+void KeepConsole();
+void GiveConsoleBack();

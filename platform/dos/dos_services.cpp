@@ -227,7 +227,10 @@ uint16_t DosLoadAndExecute(const char* program, const ExecParameterBlock* block)
                            NearOffset(block->commandTail), segment,
                            NearOffset(block->firstFcb), segment,
                            NearOffset(block->secondFcb), segment};
-  return TarvsetExec(program, &dosBlock);
+  KeepConsole();
+  const uint16_t error = TarvsetExec(program, &dosBlock);
+  GiveConsoleBack();
+  return error;
 }
 
 void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths) {
@@ -248,8 +251,11 @@ static bool DosInputStatus() {
 }
 
 // 0Bh answers a Ctrl+C it finds waiting by writing "^C" over the screen and calling
-// INT 23h; Ctrl+Break leaves a 0000h key. Both are taken out of the BIOS buffer first.
+// INT 23h; Ctrl+Break leaves a 0000h key. Both are taken out of the BIOS buffer first. A
+// real DOS kernel also answers the BIOS break flag (bit 7 of 40:71h) that Ctrl+Break sets:
+// the INT 1Bh handler clears it, and so does this, for a BIOS that sets it after the call.
 static void DropBreakKeys() {
+  FarWriteByte(0x40, 0x71, uint8_t(FarReadByte(0x40, 0x71) & 0x7F));
   for (;;) {
     uint16_t ax = 0x0100;
     bool none;

@@ -1,6 +1,7 @@
 // Ctrl+C, Ctrl+Break and critical errors never end the program: the INT 1Bh and INT 23h
-// handlers return at once, and the INT 24h handler answers Fail, so that a write-protected
-// diskette or a drive that is not ready becomes a failed DOS call that the core reports.
+// handlers return (the first clearing the BIOS break flag), and the INT 24h handler answers
+// Fail, so that a write-protected diskette or a drive that is not ready becomes a failed
+// DOS call that the core reports.
 // BREAK is off for the run, so that DOS looks for Ctrl+C only in its character functions.
 // The terminate hook puts the three vectors and BREAK back however the program ends.
 #include "platform/dos/dos_platform.h"
@@ -8,6 +9,7 @@
 // The handlers and what the hook puts back live in the code segment: DOS calls them with
 // any DS, and the hook runs after DOS has taken our memory back.
 extern "C" char TarvsetIgnoreBreak[];
+extern "C" char TarvsetBreakHandler[];
 extern "C" char TarvsetFailCriticalError[];
 extern "C" char TarvsetHandlersTerminateHook[];
 extern "C" char TarvsetHandlersPreviousTerminate[];
@@ -28,6 +30,19 @@ TarvsetSavedBreak:
 
     .globl TarvsetIgnoreBreak
 TarvsetIgnoreBreak:
+    iret
+
+# Ctrl+Break: the BIOS has set the break flag (bit 7 of 40:71h), which a DOS kernel's
+# character functions look at besides the keys; cleared, DOS never sees the break.
+    .globl TarvsetBreakHandler
+TarvsetBreakHandler:
+    pushw %ds
+    pushw %ax
+    movw $0x40, %ax
+    movw %ax, %ds
+    andb $0x7F, 0x71
+    popw %ax
+    popw %ds
     iret
 
     .globl TarvsetFailCriticalError
@@ -116,9 +131,8 @@ void StartInterruptHandlers() {
   FarWriteWord(PspSegment, 0x0A, CodeOffset(TarvsetHandlersTerminateHook));
   FarWriteWord(PspSegment, 0x0C, code);
 
-  uint32_t ignore = uint32_t(code) << 16 | CodeOffset(TarvsetIgnoreBreak);
-  DosSetVector(0x1B, ignore);
-  DosSetVector(0x23, ignore);
+  DosSetVector(0x1B, uint32_t(code) << 16 | CodeOffset(TarvsetBreakHandler));
+  DosSetVector(0x23, uint32_t(code) << 16 | CodeOffset(TarvsetIgnoreBreak));
   DosSetVector(0x24, uint32_t(code) << 16 | CodeOffset(TarvsetFailCriticalError));
   DosSetBreak(0);
 }
@@ -142,6 +156,8 @@ uint8_t BreakNow() { return DosGetBreak(); }
 void KeepBreakAtExit(uint8_t on) { FarWriteByte(CodeSegment(), CodeOffset(TarvsetSavedBreak), on); }
 
 uint32_t IgnoreBreakVector() { return uint32_t(CodeSegment()) << 16 | CodeOffset(TarvsetIgnoreBreak); }
+
+uint32_t BreakHandlerVector() { return uint32_t(CodeSegment()) << 16 | CodeOffset(TarvsetBreakHandler); }
 
 uint32_t FailCriticalErrorVector() {
   return uint32_t(CodeSegment()) << 16 | CodeOffset(TarvsetFailCriticalError);

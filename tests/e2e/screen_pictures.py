@@ -155,12 +155,28 @@ def decode_text(text):
     return cells
 
 
-def decode_screen_file(data):
-    """Screen number to Picture for every screen of a screen file's bytes; a later record of
-    a number replaces an earlier one, as in the program's loader."""
+class Record:
+    """One record of a screen file as it stands there: its kind byte (FFh list, FEh grid),
+    number, the grid's (columns, rows) or None, its encoded text, and its items as the file
+    holds them (six bytes each, without separators)."""
+
+    def __init__(self, kind, number, grid, text, items):
+        self.kind, self.number, self.grid, self.text, self.items = kind, number, grid, text, items
+
+    def encode(self):
+        """The record's bytes, as a screen file holds them."""
+        data = bytes([0xFF, self.kind, self.number]) + (bytes(self.grid) if self.grid else b"")
+        data += self.text + b"\0\0"
+        for index, item in enumerate(self.items):
+            data += item + (b"\xff" if index == len(self.items) - 1 else b"\0")
+        return data + b"\0"
+
+
+def screen_records(data):
+    """The Records of a screen file's bytes, in file order."""
     if data[:2] != b"\xff\xff":
         raise AssertionError("not a screen file (it begins %r)" % data[:2])
-    screens, position = {}, 3
+    records, position = [], 3
     for _ in range(data[2]):
         if data[position] != 0xFF:
             raise AssertionError("no screen record at byte %d" % position)
@@ -171,18 +187,34 @@ def decode_screen_file(data):
             grid = (data[position], data[position + 1])
             position += 2
         end = data.index(0, position)
-        cells = decode_text(data[position:end])
+        text = data[position:end]
         position = end + 2  # the text's NUL and its guard
         items = []
         while True:
-            column, row, width, _, key, key_column, separator = data[position: position + 7]
-            items.append((column, row, width, CP437[key] if key else "", key_column))
+            items.append(data[position: position + 6])
             position += 7
-            if separator == 0xFF:
+            if data[position - 1] == 0xFF:
                 break
         position += 1  # the trailer
+        records.append(Record(kind, number, grid, text, items))
+    return records
+
+
+def encode_screen_file(records):
+    """A screen file's bytes from Records."""
+    return bytes([0xFF, 0xFF, len(records)]) + b"".join(record.encode() for record in records)
+
+
+def decode_screen_file(data):
+    """Screen number to Picture for every screen of a screen file's bytes; a later record of
+    a number replaces an earlier one, as in the program's loader."""
+    screens = {}
+    for record in screen_records(data):
+        cells = decode_text(record.text)
+        items = [(column, row, width, CP437[key] if key else "", key_column)
+                 for column, row, width, _, key, key_column in record.items]
         rows = [cp437_text(cells[r * COLUMNS:(r + 1) * COLUMNS]).rstrip() for r in range(ROWS)]
-        screens[number] = Picture(number, rows, items, grid)
+        screens[record.number] = Picture(record.number, rows, items, record.grid)
     return screens
 
 

@@ -42,7 +42,9 @@ class DosPlatform(unittest.TestCase):
         lines = files["OUT.TXT"].decode("ascii").splitlines()
         failed = [line for line in lines if not line.startswith(("ok ", "heap "))]
         self.assertEqual(failed, [], "\n".join(lines))
-        self.assertEqual(sum(line.startswith("ok ") for line in lines), 41, "\n".join(lines))
+        self.assertEqual(sum(line.startswith("ok ") for line in lines), 42, "\n".join(lines))
+        # The child wrote on the console, not into the output its parent was given.
+        self.assertNotIn("SHOWN BY THE CHILD", files["OUT.TXT"].decode("ascii"))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
         self.assertGreater(heap, 200000)  # DOS memory beyond the program, not its data segment
         self.assertEqual(files["CODE.TXT"].strip(), b"7")  # cannot run here: no memory

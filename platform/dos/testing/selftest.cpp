@@ -240,6 +240,22 @@ static void CheckExecute() {
             DosCloseFile(handle) == 0,
         "execute the command interpreter");
   Check(canary == 0x12345678, "stack kept across execute");
+
+  // A command that writes on the console with the cursor on the bottom row, where its line
+  // end would scroll: the screen and the cursor come back, and nothing reaches our output.
+  static uint8_t before[4000];
+  for (uint16_t i = 0; i < 4000; i += 2) VideoWriteByte(0xB800, i, uint8_t('a' + i / 160));
+  for (uint16_t i = 0; i < 4000; ++i) before[i] = VideoReadByte(0xB800, i);
+  BiosSetCursorPosition(0, 24, 40);
+  static const char shown[] = " /C echo SHOWN BY THE CHILD";
+  for (length = 0; shown[length] != '\0'; ++length) tail[length + 1] = uint8_t(shown[length]);
+  tail[0] = uint8_t(length);
+  tail[length + 1] = '\r';
+  bool same = DosLoadAndExecute(comspec, &block) == 0;
+  for (uint16_t i = 0; i < 4000; ++i) same = same && VideoReadByte(0xB800, i) == before[i];
+  uint16_t dx, ax = 0x0300;
+  asm volatile("int $0x10" : "+a"(ax), "=d"(dx) : "b"(uint16_t(0)) : "ecx", "esi", "edi");
+  Check(same && dx == (24 << 8 | 40), "execute keeps the screen and the cursor");
   Check(DosLoadAndExecute("C:\\NONE.COM", &block) == DosErrorFileNotFound, "execute missing");
 }
 
@@ -287,8 +303,9 @@ static void PrintVector(const char* name, uint32_t vector) {
 // device header; the handler answers in AL and keeps every other register.
 static void CheckHandlers() {
   Check(ProcessorIs386(), "processor check passes");
-  Check(DosGetVector(0x1B) == IgnoreBreakVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
+  Check(DosGetVector(0x1B) == BreakHandlerVector() && DosGetVector(0x23) == IgnoreBreakVector() &&
             DosGetVector(0x24) == FailCriticalErrorVector() &&
+            VectorAtStart(0x1B) != BreakHandlerVector() &&
             VectorAtStart(0x23) != IgnoreBreakVector() &&
             VectorAtStart(0x24) != FailCriticalErrorVector(),
         "break and critical error handlers installed");
@@ -319,10 +336,16 @@ static void CheckHandlers() {
             di == 0 && bp == 0x5555 && es == segment && ds == segment,
         "critical error answered Fail");
 
+  // The BIOS sets the break flag before it calls INT 1Bh; the handler clears it and only it.
   ax = 0x1234;
   bx = 0x5678;
+  const uint8_t flags = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, uint8_t(flags | 0x80));
   asm volatile("int $0x23\n\tint $0x1B" : "+a"(ax), "+b"(bx) : : "memory");
-  Check(ax == 0x1234 && bx == 0x5678, "Ctrl+C and Ctrl+Break handlers return");
+  const uint8_t after = FarReadByte(0x40, 0x71);
+  FarWriteByte(0x40, 0x71, flags);
+  Check(ax == 0x1234 && bx == 0x5678 && after == (flags & 0x7F),
+        "Ctrl+C and Ctrl+Break handlers return, the break flag cleared");
 }
 
 static void WaitForPresses() {

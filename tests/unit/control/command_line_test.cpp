@@ -259,16 +259,16 @@ TEST_F(Unattended, RemovalElsewhereKeepsTheRecordedInstallation) {
 // Every copy, del and ren loads the interpreter beside the program: with too little memory
 // for it the run ends before its first change, and says how much is missing.
 TEST_F(Unattended, TooLittleMemoryForTheInterpreterEndsBeforeAnyChange) {
-  Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 20512 bytes
+  Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 36896 bytes with its work
   const char* const environment[] = {"COMSPEC=C:\\COMMAND.COM", nullptr};
   struct Case {
     uint32_t memory;
     uint8_t code;
     const char* line;
   } cases[] = {
-      {20512 - 2049, 7, "TARVSET cannot run here: it needs 3 KB more free memory. Nothing has been changed.\r\n"},
-      {20512 - 1024, 7, "TARVSET cannot run here: it needs 1 KB more free memory. Nothing has been changed.\r\n"},
-      {20512, 0, nullptr},
+      {36896 - 2049, 7, "TARVSET cannot run here: it needs 3 KB more free memory. Nothing has been changed.\r\n"},
+      {36896 - 1024, 7, "TARVSET cannot run here: it needs 1 KB more free memory. Nothing has been changed.\r\n"},
+      {36896, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.memory);

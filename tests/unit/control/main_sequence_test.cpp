@@ -111,11 +111,11 @@ TEST_F(MainSequence, TooLittleMemoryEndsBeforeTheRecordIsRead) {
     const char* kilobytes;
   } cases[] = {
       {"no room for the screens", 5000, UINT32_MAX, nullptr},
-      {"no room for the interpreter", UINT32_MAX, 20512 - 5 * 1024, "5"},
+      {"no room for the interpreter", UINT32_MAX, 36896 - 5 * 1024, "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 20512 bytes
+    Write(drive / "COMMAND.COM", std::string(20000, 'c'));  // a .COM: needs 36896 bytes with its work
     TestSetEnvironment(environment);
     TestSetProgramPath("A:\\TARVSET");
     TestSetHeapLimit(c.heap);

@@ -129,8 +129,9 @@ TEST_F(CommandExecution, FailedCommandStillCountsAsStarted) {
   EXPECT_NE(Read("OUT.TXT").find("File not found"), std::string::npos) << Read("OUT.TXT");
 }
 
-// What DOS needs to load the interpreter, from its file: an MZ (or ZM) header's image and
-// minimum allocation, else the whole file and a stack; the program segment prefix with both.
+// What the interpreter needs, from its file: of an MZ (or ZM) file everything after the header
+// (the image and what follows it) and the minimum allocation, else the whole file and a
+// stack; the program segment prefix and 16 KB for the command's work with both.
 TEST_F(CommandExecution, InterpreterMemoryNeedFromItsFile) {
   auto header = [](char a, char b, uint16_t lastPage, uint16_t pages, uint16_t headerParagraphs,
                    uint16_t minimum) {
@@ -146,10 +147,11 @@ TEST_F(CommandExecution, InterpreterMemoryNeedFromItsFile) {
     std::string bytes;  // empty: no file
     uint32_t need;
   } cases[] = {
-      {"a .COM", std::string(20000, 'c'), 20000 + 512},
-      {"a .COM shorter than a header", "MZ", 2 + 512},
-      {"an .EXE with a part page", header('M', 'Z', 0x13B, 0x50, 2, 0x9B4), 0x4F * 512 + 0x13B - 32 + 0x9B40 + 256},
-      {"an .EXE of whole pages", header('Z', 'M', 0, 4, 32, 0x100), 4 * 512 - 512 + 0x1000 + 256},
+      {"a .COM", std::string(20000, 'c'), 20000 + 512 + 16384},
+      {"a .COM shorter than a header", "MZ", 2 + 512 + 16384},
+      {"an .EXE with data after its image", header('M', 'Z', 0x13B, 0x50, 2, 0x9B4) + std::string(66090 - 112, 'd'),
+       66090 - 32 + 0x9B40 + 256 + 16384},
+      {"a ZM .EXE", header('Z', 'M', 0, 4, 2, 0x100), 112 - 32 + 0x1000 + 256 + 16384},
       {"no file", "", 0},
   };
   for (const Case& c : cases) {
