@@ -69,11 +69,19 @@ class Picture:
             return field["fallback_column"] or None
         return at + 3
 
-    def written_column(self, content="values"):
-        """The first column of the field that holds content, or of the screen's first field
-        when it has none such (None: the program writes nothing here)."""
+    def main_field(self, content=None):
+        """The field that holds content, or without one the screen's own: its entry field,
+        progress or values before the directory it names."""
+        if content is not None:
+            return self.field(content)
         fields = WRITTEN.get(self.number, ())
-        field = self.field(content) or (fields[0] if fields else None)
+        others = [field for field in fields if field["content"] != "directory"]
+        return (others or list(fields) or [None])[0]
+
+    def written_column(self, content=None):
+        """The first column of the field that holds content (see main_field); None when the
+        program writes nothing here."""
+        field = self.main_field(content)
         return self.field_column(field) if field else None
 
     def written_rows(self):
@@ -89,10 +97,10 @@ class Picture:
                 cells.update(range(column, min(column + field["width"], COLUMNS + 1)))
         return sorted(cells)
 
-    def written_texts(self, rows, content="values"):
-        """What the shown rows hold in the field that holds content, one text a row,
-        trailing blanks dropped."""
-        field = self.field(content)
+    def written_texts(self, rows, content=None):
+        """What the shown rows hold in the field that holds content (see main_field), one
+        text a row, trailing blanks dropped."""
+        field = self.main_field(content)
         first = self.field_column(field)
         return [rows[row - 1].ljust(COLUMNS)[first - 1: first - 1 + field["width"]].rstrip()
                 for row in field["rows"]]
