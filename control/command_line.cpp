@@ -87,6 +87,10 @@ bool ReadSwitch(const char* word, CommandRequest& request, bool* remove, bool* u
     *remove = true;
     return true;
   }
+  if (letter == 'N' && word[2] == 0) {
+    request.dryRun = true;
+    return true;
+  }
   if (letter == 'T' && hasValue) {
     if (!ReadType(value, &request.chosen.type)) {
       Refuse(request, "The mouse type (/T:) must be COM1, COM2, BUS, INPORT or PS2.");
@@ -112,7 +116,7 @@ bool ReadSwitch(const char* word, CommandRequest& request, bool* remove, bool* u
     request.orientationGiven = true;
     return true;
   }
-  Refuse(request, "This switch is not known: use /T:, /B:, /O:, /R or /?.");
+  Refuse(request, "This switch is not known: use /T:, /B:, /O:, /N, /R or /?.");
   return false;
 }
 
@@ -123,6 +127,7 @@ void ParseCommandLine(const char* tail, CommandRequest& request) {
   request.directory[0] = 0;
   request.typeGiven = request.buttonsGiven = request.orientationGiven = false;
   request.chosen = MouseSettings{SerialCom1, North, 3};
+  request.dryRun = false;
   request.problem = "";
 
   bool remove = false;
@@ -177,6 +182,10 @@ void ParseCommandLine(const char* tail, CommandRequest& request) {
     Refuse(request, "/R takes no mouse settings.");
     return;
   }
+  if (remove && request.dryRun) {
+    Refuse(request, "/N shows what an installation would do; it does not go with /R.");
+    return;
+  }
   request.action = remove ? ActionRemove : ActionInstall;
 }
 
@@ -196,7 +205,7 @@ const char* UsageText() {
   return "Installs the Tarvicor Mouse driver TMOUSE.DRV into Windows 3.x.\r\n"
          "\r\n"
          "TARVSET                 the installer with its menus\r\n"
-         "TARVSET directory [/T:type] [/B:buttons] [/O:orientation]\r\n"
+         "TARVSET directory [/T:type] [/B:buttons] [/O:orientation] [/N]\r\n"
          "                        installs into directory without menus\r\n"
          "TARVSET directory /R    takes the driver out of Windows again\r\n"
          "TARVSET /?              shows this text\r\n"
@@ -204,7 +213,10 @@ const char* UsageText() {
          "  type         COM1, COM2, BUS, INPORT or PS2\r\n"
          "  buttons      2 or 3\r\n"
          "  orientation  N, S, E or W (or NORTH, SOUTH, EAST, WEST)\r\n"
-         "A value left out is the one proposed for the mouse found.\r\n"
+         "  /N           a dry run: shows what the installation would change and\r\n"
+         "               changes nothing\r\n"
+         "A value left out is the one the driver installed there has, or the one\r\n"
+         "proposed for the mouse found.\r\n"
          "\r\n"
          "ERRORLEVEL: 0 done, 1 command line not understood, 2 no Windows there,\r\n"
          "3 Windows files read-only, 4 Windows files missing, 5 driver not copied,\r\n"

@@ -10,7 +10,7 @@
 enum CommandAction : uint8_t {
   ActionMenus,    // no arguments: the installer as it always was
   ActionUsage,    // /?: print how to use the program
-  ActionInstall,  // directory [/T:type] [/B:buttons] [/O:orientation]
+  ActionInstall,  // directory [/T:type] [/B:buttons] [/O:orientation] [/N]
   ActionRemove,   // directory /R
   ActionRefused,  // the command line could not be understood: problem says why
 };
@@ -24,6 +24,7 @@ struct CommandRequest {
   // What the switches chose; a value not given stays with the detected default.
   bool typeGiven, buttonsGiven, orientationGiven;
   MouseSettings chosen;
+  bool dryRun;          // /N: what the installation would do, and nothing changed
   const char* problem;  // one line, for ActionRefused; "" otherwise
 };
 

@@ -5,7 +5,9 @@
 #include "control/state_record.h"
 #include "winconfig/boot_entries.h"
 #include "winconfig/dir_checks.h"
+#include "winconfig/dos_files.h"
 #include "winconfig/driver_copy.h"
+#include "winconfig/line_layer.h"
 #include "winconfig/settings_section.h"
 #include "winconfig/setup_inf.h"
 #include "winconfig/text.h"
@@ -18,6 +20,70 @@ bool RunStep(InstallStep step, const StepReport& report, bool (*operation)(const
   const bool done = operation(windowsDir);
   report.ended(step, done);
   return done;
+}
+
+// The steps' work, or what a dry run does in its place without touching the disk.
+struct StepWork {
+  bool dry;
+  const StepReport& report;
+
+  void Record(InstallState state) const {
+    if (!dry) {
+      RecordState(state);
+    }
+  }
+  DriverStepResult CopyDriver() const {
+    if (!dry) {
+      return CopyDriverKeepingValues(windowsDir);
+    }
+    const DriverCopyPlan plan = PlanDriverCopy(windowsDir);
+    report.driverPlanned(plan);
+    return plan == CopyImpossible ? DriverNotCopied : DriverCopied;
+  }
+  bool Commit() const { return dry || CommitWorkFiles(windowsDir, true); }
+  bool SaveSettings(const MouseSettings& settings) const {
+    return dry ? CreateSettingsSection(windowsDir, settings) : ::SaveSettings(settings);
+  }
+};
+
+RunOutcome RunSteps(const MouseSettings& settings, const StepReport& report,
+                    const StepWork& work) {
+  work.Record(Pending);
+  // What the installation replaces is kept first, for a removal.
+  report.started(StepCopy);
+  const DriverStepResult driver = work.CopyDriver();
+  report.ended(StepCopy, driver == DriverCopied || driver == DriverValuesStale);
+  switch (driver) {
+    case DriverCopied:
+      break;
+    case DriverNotCopied:
+      return OutcomeNotCopied;
+    case DriverLinesNotKept:
+    case DriverValuesStale:
+      return OutcomeNotUpdated;
+  }
+  if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir)) {
+    return OutcomeNotUpdated;
+  }
+  if (!RunStep(StepSystemIni, report, UpdateBootEntries, windowsDir)) {
+    // The SETUP.INF update waits for this one: without it, its work file is never to be put
+    // in place.
+    DiscardWorkFile(windowsDir, SetupInfFiles);
+    return OutcomeNotUpdated;
+  }
+  // Windows would be left with a file that does not name the driver while the run says it
+  // is installed: a replacement that did not happen fails like its update.
+  if (!work.Commit()) {
+    return OutcomeNotUpdated;
+  }
+  report.started(StepSettings);
+  const bool sectionWritten = work.SaveSettings(settings);
+  report.ended(StepSettings, sectionWritten);
+  if (!sectionWritten) {
+    return OutcomeNotUpdated;
+  }
+  work.Record(Installed);
+  return OutcomeDone;
 }
 
 }  // namespace
@@ -44,54 +110,24 @@ void DropTrailingBackslash(char* directory, uint16_t capacity) {
   }
 }
 
-RunOutcome CheckInstallable(const char* windowsDir) {
-  switch (CheckFilesWritable(windowsDir)) {
-    case 0:
-      return OutcomeDone;
-    case 2:
-      return OutcomeReadOnly;
-    default:
-      return OutcomeFilesMissing;
-  }
-}
-
 bool SaveSettings(const MouseSettings& settings) { return WriteSettings(windowsDir, settings); }
 
+RunOutcome SettingsNotSavedOutcome() {
+  char path[WindowsDirSize + sizeof("\\SYSTEM.INI")];
+  if (JoinPath(path, sizeof path, windowsDir, WindowsDirSize, SystemIniFiles.current) &&
+      CheckReadOnly(path) == 1) {
+    return OutcomeSettingsReadOnly;
+  }
+  return OutcomeSettingsNotSaved;
+}
+
 RunOutcome RunInstallSteps(const MouseSettings& settings, const StepReport& report) {
-  RecordState(Pending);
-  // What the installation replaces is kept first, for a removal.
-  report.started(StepCopy);
-  const DriverStepResult driver = CopyDriverKeepingValues(windowsDir);
-  report.ended(StepCopy, driver == DriverCopied || driver == DriverValuesStale);
-  switch (driver) {
-    case DriverCopied:
-      break;
-    case DriverNotCopied:
-      return OutcomeNotCopied;
-    case DriverLinesNotKept:
-    case DriverValuesStale:
-      return OutcomeNotUpdated;
+  const StepWork work = {report.lineAdded != nullptr, report};
+  if (!work.dry) {
+    return RunSteps(settings, report, work);
   }
-  if (!RunStep(StepSetupInf, report, UpdateSetupInf, windowsDir)) {
-    return OutcomeNotUpdated;
-  }
-  if (!RunStep(StepSystemIni, report, UpdateBootEntries, windowsDir)) {
-    // The SETUP.INF update waits for this one: without it, its work file is never to be put
-    // in place.
-    DiscardWorkFile(windowsDir, SetupInfFiles);
-    return OutcomeNotUpdated;
-  }
-  // Windows would be left with a file that does not name the driver while the run says it
-  // is installed: a replacement that did not happen fails like its update.
-  if (!CommitWorkFiles(windowsDir, true)) {
-    return OutcomeNotUpdated;
-  }
-  report.started(StepSettings);
-  const bool sectionWritten = SaveSettings(settings);
-  report.ended(StepSettings, sectionWritten);
-  if (!sectionWritten) {
-    return OutcomeNotUpdated;
-  }
-  RecordState(Installed);
-  return OutcomeDone;
+  SetAddedLineObserver(report.lineAdded);
+  const RunOutcome outcome = RunSteps(settings, report, work);
+  SetAddedLineObserver(nullptr);
+  return outcome;
 }

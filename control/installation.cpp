@@ -1,7 +1,9 @@
 #include "control/installation.h"
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/install_steps.h"
+#include "control/screen_fields.h"
 #include "control/settings_menu.h"
 #include "screen/entry_field.h"
 #include "screen/screen_display.h"
@@ -13,34 +15,13 @@
 
 namespace {
 
-constexpr uint16_t FrameLine = 0xBA;  // the double vertical line of the progress frame
-constexpr uint16_t ProgressRow = 8;
-// Where the progress lines stand when screen 9 has no frame line on row 8.
-constexpr uint16_t FallbackProgressColumn = 5;
-constexpr uint16_t ProgressTextLength = 30;
-constexpr uint16_t CompletedRow = 16;
+constexpr uint16_t CompletedLine = 4;  // the progress field's line after the four steps
 
-uint16_t progressColumn = FallbackProgressColumn;
-
-// Two columns right of the frame line on row 8, found on the drawn screen so that the
-// screen's author may move the frame.
-uint16_t FindProgressColumn() {
-  GotoXY(1, ProgressRow);
-  for (uint16_t count = 1; count <= 80; ++count) {
-    char ch;
-    ReadScreenChar(ch);
-    if (static_cast<uint8_t>(ch) == FrameLine) {
-      const uint16_t column = count + 2;
-      return column + ProgressTextLength + 4 - 1 <= 80 ? column : FallbackProgressColumn;
-    }
-  }
-  return FallbackProgressColumn;
-}
-
-uint16_t StepRow(InstallStep step) { return static_cast<uint16_t>(ProgressRow + 2 * step); }
+uint16_t progressColumn = 0;
 
 void ShowStepStarted(InstallStep step) {
-  GotoXY(progressColumn, StepRow(step));
+  const ScreenField& field = *FieldOf(ScreenProgress, FieldProgress);
+  GotoXY(progressColumn, FieldRow(field, step));
   WriteString(StepText(step));
 }
 
@@ -51,114 +32,114 @@ void ShowStepEnded(InstallStep, bool done) {
   }
 }
 
-constexpr StepReport ProgressScreen = {ShowStepStarted, ShowStepEnded};
+constexpr StepReport ProgressScreen = {ShowStepStarted, ShowStepEnded, nullptr, nullptr};
 
-// Screens 18 and 19 show the typed directory and offer to type it again (TRUE) or to stop.
-bool OfferRetype(uint16_t screen) {
-  ShowScreen(screen);
-  GotoXY(4, 9);
-  WriteString(windowsDir, WindowsDirSize);
-  return SelectFromMenu(screen, 1) != 2;
+// The screen of an installation's outcome; TRUE when the user asks there for another
+// directory (the failure screens of an installation offer it as their second item).
+bool ShowOutcome(RunOutcome outcome, const char* directory) {
+  const OutcomeEntry& entry = OutcomeEntryOf(outcome);
+  const uint16_t screen = DetectedMouseKind == 4 && entry.plainSerialScreen != 0
+                              ? entry.plainSerialScreen
+                              : entry.screen;
+  const bool offered = ItemCount(*ScreenEntryOf(screen)) >= FailureAnotherDirectory;
+  return ShowAndSelectAbout(screen, directory) == FailureAnotherDirectory && offered;
 }
 
-// The screen of an outcome that ends the run.
-void ShowOutcome(RunOutcome outcome) {
-  switch (outcome) {
-    case OutcomeReadOnly:
-      ShowAndSelect(10, 1);
-      break;
-    case OutcomeFilesMissing:
-      ShowAndSelect(11, 1);
-      break;
-    case OutcomeNotCopied:
-      ShowAndSelect(15, 1);
-      break;
-    case OutcomeNoSetupInf:
-      ShowSetupInfMissing();
-      break;
+// Screens 18 and 19 show the typed directory and offer to type it again (TRUE) or to stop.
+bool OfferRetype(RunOutcome outcome, const char* typed) {
+  return ShowAndSelectAbout(OutcomeEntryOf(outcome).screen, typed) != RetypeExit;
+}
+
+uint16_t LeavingScreen() {
+  switch (DetectedMouseKind) {
+    case 4:
+      return ScreenLeavePlainSerial;
+    case 2:
+      return ScreenLeaveSerial;
     default:
-      ShowAndSelect(20, 1);
-      break;
+      return ScreenLeaveOtherMouse;
   }
 }
 
 }  // namespace
 
-void ShowSetupInfMissing() {
-  ShowAndSelect(DetectedMouseKind == 4 ? 7 : 8, 1);
-}
+void ShowSetupInfMissing(const char* directory) { ShowOutcome(OutcomeNoSetupInf, directory); }
 
 void MainMenu() {
   for (;;) {
-    if (ShowAndSelect(1, 1) != 1) {
-      uint16_t leaving = 4;
-      if (DetectedMouseKind == 4) {
-        leaving = 2;
-      } else if (DetectedMouseKind == 2) {
-        leaving = 3;
-      }
-      ShowAndSelect(leaving, 1);
+    if (ShowAndSelect(ScreenMainMenu, 1) != MainInstall) {
+      ShowAndSelect(LeavingScreen(), 1);
       return;
     }
-    if (EnterDirectory()) {
+    if (EnterDirectory("C:\\WINDOWS")) {
       return;
     }
   }
 }
 
-bool EnterDirectory() {
-  TextCopy(windowsDir, WindowsDirSize, "C:\\WINDOWS", TextNoLimit);
+bool EnterDirectory(const char* proposed) {
+  // The record keeps the directory it holds until a typed one passes the check.
+  char typed[WindowsDirSize];
+  TextCopy(typed, WindowsDirSize, proposed, WindowsDirSize);
+  const ScreenField& field = *FieldOf(ScreenDirectoryEntry, FieldEntry);
   for (;;) {
-    ShowScreen(5);
-    if (!EditField(FieldPath, 21, 9, 64, windowsDir)) {
+    ShowScreen(ScreenDirectoryEntry);
+    if (!EditField(FieldPath, field.firstRow, field.column, field.width, typed)) {
       return false;
     }
-    DropTrailingBackslash(windowsDir, WindowsDirSize);
-    RecoverWorkFiles(windowsDir);
-    switch (CheckWindowsDir(windowsDir)) {
-      case 0:
+    DropTrailingBackslash(typed, WindowsDirSize);
+    RecoverWorkFiles(typed);
+    const RunOutcome outcome = WindowsDirOutcome(typed);
+    switch (outcome) {
+      case OutcomeDone:
+        TextCopy(windowsDir, WindowsDirSize, typed, WindowsDirSize);
         installState = Pending;
-        InstallDriver();
-        return true;
-      case 1:
-        if (!OfferRetype(18)) {
+        if (!InstallDriver()) {
           return true;
         }
         break;
-      case 2:
-        if (!OfferRetype(19)) {
+      case OutcomeNoDirectory:
+      case OutcomeNoWinIni:
+        if (!OfferRetype(outcome, typed)) {
           return true;
         }
         break;
       default:
-        ShowSetupInfMissing();
+        ShowSetupInfMissing(typed);
         return true;
     }
   }
 }
 
-void InstallDriver() {
-  const RunOutcome installable = CheckInstallable(windowsDir);
+void ChooseAnotherDirectory() {
+  if (!EnterDirectory(windowsDir)) {
+    MainMenu();
+  }
+}
+
+bool InstallDriver() {
+  const RunOutcome installable = FilesWritableOutcome(windowsDir);
   if (installable != OutcomeDone) {
-    ShowOutcome(installable);
-    return;
+    return ShowOutcome(installable, windowsDir);
   }
   // Only the item that says so installs: a menu that could not be run answers 0.
-  const uint16_t choice = ShowAndSelect(6, 1);
-  if (choice == 2 || choice == 0) {
-    return;
+  const uint16_t choice = ShowAndSelectAbout(ScreenConfirm, windowsDir);
+  if (choice == ConfirmAnotherDirectory) {
+    return true;
+  }
+  if (choice != ConfirmInstall) {
+    return false;
   }
 
-  ShowScreen(9);
-  progressColumn = FindProgressColumn();
+  ShowScreenAbout(ScreenProgress, windowsDir);
+  progressColumn = FieldColumn(*FieldOf(ScreenProgress, FieldProgress));
   SetDefaultSettings(settings);
   const RunOutcome outcome = RunInstallSteps(settings, ProgressScreen);
   if (outcome != OutcomeDone) {
-    ShowOutcome(outcome);
-    return;
+    return ShowOutcome(outcome, windowsDir);
   }
-  GotoXY(progressColumn, CompletedRow);
+  GotoXY(progressColumn, FieldRow(*FieldOf(ScreenProgress, FieldProgress), CompletedLine));
   WriteString("Installation completed");
-  SelectFromMenu(9, 1);
-  SettingsMenu();
+  SelectFromMenu(ScreenProgress, 1);
+  return SettingsMenu();
 }

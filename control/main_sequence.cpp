@@ -1,11 +1,11 @@
 #include "control/main_sequence.h"
 
+#include "control/catalogue.h"
 #include "control/command_line.h"
 #include "control/control_state.h"
 #include "control/install_steps.h"
 #include "control/installation.h"
 #include "control/memory_check.h"
-#include "control/run_outcome.h"
 #include "control/settings_menu.h"
 #include "control/state_record.h"
 #include "control/unattended.h"
@@ -25,11 +25,8 @@
 namespace {
 
 constexpr uint16_t CommandTailSize = 128;
-// The menus cannot be shown: no terminal, or one too small (the platform has said why).
-constexpr uint8_t ExitNoDisplay = 1;
-// The screens the installer shows; a screen file without one of them is not ours.
-constexpr uint16_t FirstInstallerScreen = 1;
-constexpr uint16_t LastInstallerScreen = 25;
+// DOS 3.10 answers major 3, minor 10.
+constexpr uint8_t OldestMajor = 3, OldestMinor = 10;
 
 // How far the run got: the exit steps write back only what the run has read.
 bool recordRead = false;
@@ -66,13 +63,20 @@ void DeriveScreenFileName() {
   TextAppend(programPath, ProgramPathSize, ".SCR", TextNoLimit);
 }
 
+// A screen file without one of the catalogue's screens is not ours.
 bool InstallerScreensLoaded() {
-  for (uint16_t screen = FirstInstallerScreen; screen <= LastInstallerScreen; ++screen) {
-    if (ScreenText(screen) == nullptr) {
+  for (uint16_t i = 0; i < ScreenEntryCount; ++i) {
+    if (ScreenText(Screens[i].number) == nullptr) {
       return false;
     }
   }
   return true;
+}
+
+bool DosNewEnough() {
+  uint8_t major = 0, minor = 0;
+  DosGetVersion(&major, &minor);
+  return major > OldestMajor || (major == OldestMajor && minor >= OldestMinor);
 }
 
 // The state record confirmed against the disk, then the branch it asks for. A commit that
@@ -86,21 +90,23 @@ void RunRecordedState() {
       MainMenu();
       break;
     case Pending:
-      if (CheckWindowsDir(windowsDir) == 0) {
-        InstallDriver();
-      } else {
+      if (CheckWindowsDir(windowsDir) != 0) {
         installState = Fresh;
         MainMenu();
+      } else if (InstallDriver()) {
+        ChooseAnotherDirectory();
       }
       break;
     case Installed:
       if (!DriverInstalled(windowsDir)) {
         installState = Fresh;
         MainMenu();
-      } else {
-        // The section keeps the saved values until the user's new ones replace them.
-        ReadSettings(windowsDir, settings);
-        SettingsMenu();
+        break;
+      }
+      // The section keeps the saved values until the user's new ones replace them.
+      ReadSettings(windowsDir, settings);
+      if (SettingsMenu()) {
+        ChooseAnotherDirectory();
       }
       break;
   }
@@ -144,7 +150,7 @@ void MainSequence() {
   PrepareScreen();
 
   if (!MousePresent) {
-    ShowAndSelect(16, 1);
+    ShowAndSelect(ScreenNoMouse, 1);
     return;
   }
 
@@ -153,9 +159,8 @@ void MainSequence() {
   settingsShown = false;
   RunRecordedState();
   // Finish says the settings are saved: when they could not be, the user is told.
-  if (settingsShown && !SaveSettings(settings)) {
-    settingsShown = false;
-    ShowAndSelect(20, 1);
+  if (settingsShown) {
+    KeepShownSettings();
   }
 }
 
@@ -171,10 +176,9 @@ void FinishRun() {
   RestoreScreen();
   if (recordRead && !StateRecordWritten()) {
     WriteOutput(StateRecordLostText());
-    WriteOutput("\r\n");
   }
   if (settingsLost) {
-    WriteOutput("TARVSET could not save the mouse settings in SYSTEM.INI.\r\n");
+    WriteOutcomeLine(SettingsNotSavedOutcome(), windowsDir);
   }
   if (memoryMissing != 0) {
     WriteMissingMemory(memoryMissing);
@@ -206,6 +210,10 @@ void Delay(uint16_t milliseconds) {
 }
 
 uint8_t RunInstaller() {
+  if (!DosNewEnough()) {
+    WriteLine(OldDosLine);
+    return ExitCannotRunHere;
+  }
   StartMouseInterface();
   char tail[CommandTailSize];
   DosCommandTail(tail, CommandTailSize);
@@ -219,8 +227,9 @@ uint8_t RunInstaller() {
     return RunUnattended(request);
   }
 
+  // No terminal for the menus, or one that cannot show them: the platform has said why.
   if (!StartDisplay()) {
-    return ExitNoDisplay;
+    return ExitCannotRunHere;
   }
   StartTextScreen();
   StartCommandExecution();

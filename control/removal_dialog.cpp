@@ -1,50 +1,27 @@
 #include "control/removal_dialog.h"
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
+#include "control/screen_fields.h"
 #include "control/state_record.h"
-#include "screen/screen_display.h"
 #include "winconfig/removal.h"
 #include "winconfig/saved_values.h"
 
-namespace {
-
-constexpr uint16_t ConfirmScreen = 21;
-constexpr uint16_t RemoveItem = 2;
-
-uint16_t ResultScreen(RemovalOutcome outcome) {
-  switch (outcome) {
-    case RemovalOutcome::Removed:
-      return 22;
-    case RemovalOutcome::NothingToRemove:
-      return 23;
-    case RemovalOutcome::SavedValuesRefused:
-    case RemovalOutcome::WouldBreakStart:
-      return 25;
-    case RemovalOutcome::NoWindows:
-    case RemovalOutcome::FilesMissing:
-    case RemovalOutcome::ReadOnly:
-    case RemovalOutcome::NotUpdated:
-      break;
-  }
-  return 24;
-}
-
-}  // namespace
-
 bool OfferRemoval() {
-  if (ShowAndSelect(ConfirmScreen, 1) != RemoveItem) {
+  if (ShowAndSelectAbout(ScreenConfirmRemoval, windowsDir) != RemovalRemove) {
     return false;
   }
-  RemovalOutcome outcome = RemoveDriver(windowsDir);
+  RunOutcome outcome = RemoveDriver(windowsDir);
   // The user asked for the removal, not to save: the section is left as the removal left it.
   settingsShown = false;
-  if (outcome == RemovalOutcome::Removed) {
+  if (outcome == OutcomeRemoved) {
     // The record first: TMOUSE.SAV, deleted last, is what a stopped removal finishes from.
     RecordState(Fresh);
     if (!DeleteSavedValues(windowsDir)) {
-      outcome = RemovalOutcome::NotUpdated;
+      outcome = OutcomeNotRemoved;
     }
   }
-  ShowAndSelect(ResultScreen(outcome), 1);
+  const uint16_t screen = OutcomeEntryOf(outcome).removalScreen;
+  ShowAndSelectAbout(screen != 0 ? screen : static_cast<uint16_t>(ScreenNotRemoved), windowsDir);
   return true;
 }

@@ -1,7 +1,10 @@
 #include "control/settings_menu.h"
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
+#include "control/install_steps.h"
 #include "control/removal_dialog.h"
+#include "control/screen_fields.h"
 #include "screen/screen_display.h"
 #include "screen/text_screen.h"
 #include "winconfig/settings_section.h"
@@ -10,9 +13,7 @@ namespace {
 
 enum SettingField { FieldMouseType, FieldOrientation, FieldButtons };
 
-constexpr uint16_t ValueRow = 17;
-constexpr uint16_t FinishItem = 5;
-constexpr uint16_t RemoveItem = 6;
+}  // namespace
 
 const char* MouseTypeText(MouseType type) {
   switch (type) {
@@ -44,69 +45,73 @@ const char* OrientationText(Orientation orientation) {
   return "";
 }
 
-// Two columns right of the first ':' on row 17, or 0 when the row has none: the values are
-// then not written, rather than written at a guessed place.
-uint16_t FindValueColumn() {
-  GotoXY(1, ValueRow);
-  for (uint16_t count = 1; count <= 80; ++count) {
-    char ch;
-    ReadScreenChar(ch);
-    if (ch == ':') {
-      return count + 2 <= 80 ? count + 2 : 0;
-    }
-  }
-  return 0;
-}
+namespace {
 
-void ShowSettingValues(SettingField last) {
-  const uint16_t column = FindValueColumn();
+// The values down to last, from the value column the catalogue's field of the screen has;
+// none when the screen shows no place for them.
+void ShowSettingValues(uint16_t screen, SettingField last) {
+  const ScreenField* field = FieldOf(screen, FieldValues);
+  const uint16_t column = field != nullptr ? FieldColumn(*field) : 0;
   if (column == 0) {
     return;
   }
-  GotoXY(column, ValueRow);
+  GotoXY(column, FieldRow(*field, FieldMouseType));
   WriteString(MouseTypeText(settings.type));
   if (last == FieldMouseType) {
     return;
   }
-  GotoXY(column, ValueRow + 1);
+  GotoXY(column, FieldRow(*field, FieldOrientation));
   WriteString(OrientationText(settings.orientation));
   if (last == FieldOrientation) {
     return;
   }
-  GotoXY(column, ValueRow + 2);
+  GotoXY(column, FieldRow(*field, FieldButtons));
   WriteNumber(settings.buttons, 1);
 }
 
 }  // namespace
 
-void SettingsMenu() {
+bool KeepShownSettings() {
+  settingsShown = false;
+  if (SaveSettings(settings)) {
+    return true;
+  }
+  ShowAndSelectAbout(OutcomeEntryOf(SettingsNotSavedOutcome()).screen, windowsDir);
+  return false;
+}
+
+bool SettingsMenu() {
   settingsShown = true;
-  uint16_t choice = FinishItem;
+  uint16_t choice = SettingsFinish;
   for (;;) {
-    ShowScreen(12);
-    ShowSettingValues(FieldButtons);
-    choice = SelectFromMenu(12, choice);
+    ShowScreenAbout(ScreenSettings, windowsDir);
+    ShowSettingValues(ScreenSettings, FieldButtons);
+    choice = SelectFromMenu(ScreenSettings, choice);
     AllowEscape(true);
     switch (choice) {
-      case 1:
+      case SettingsMouseType:
         ChooseMouseType();
         break;
-      case 2:
+      case SettingsOrientation:
         ChooseOrientation();
         break;
-      case 3:
+      case SettingsButtons:
         ChooseButtons();
         break;
-      case 4:
+      case SettingsDefaults:
         SetDefaultSettings(settings);
         break;
-      case FinishItem:
-        return;
-      case RemoveItem:
+      case SettingsFinish:
+        return false;
+      case SettingsRemove:
         if (OfferRemoval()) {
-          return;
+          return false;
         }
         break;
+      case SettingsAnotherDirectory:
+        AllowEscape(false);
+        // The values shown belong to this directory: they are saved before it is left.
+        return KeepShownSettings();
       default:
         // A screen with more items than the menu knows: nothing to do, ask again.
         break;
@@ -116,16 +121,16 @@ void SettingsMenu() {
 }
 
 void ChooseMouseType() {
-  const uint16_t choice = ShowAndSelect(13, 1);
+  const uint16_t choice = ShowAndSelect(ScreenMouseType, 1);
   if (choice >= 1 && choice <= 5) {
     settings.type = static_cast<MouseType>(choice - 1);
   }
 }
 
 void ChooseOrientation() {
-  ShowScreen(14);
-  ShowSettingValues(FieldMouseType);
-  switch (SelectFromMenu(14, 1)) {
+  ShowScreen(ScreenOrientation);
+  ShowSettingValues(ScreenOrientation, FieldMouseType);
+  switch (SelectFromMenu(ScreenOrientation, 1)) {
     case 1:
       settings.orientation = North;
       break;
@@ -144,9 +149,9 @@ void ChooseOrientation() {
 }
 
 void ChooseButtons() {
-  ShowScreen(17);
-  ShowSettingValues(FieldOrientation);
-  switch (SelectFromMenu(17, 1)) {
+  ShowScreen(ScreenButtons);
+  ShowSettingValues(ScreenButtons, FieldOrientation);
+  switch (SelectFromMenu(ScreenButtons, 1)) {
     case 1:
       settings.buttons = 2;
       break;

@@ -1,7 +1,20 @@
 #pragma once
 // The mouse settings menu and its three value menus.
+#include "winconfig/mouse_settings.h"
 
-void SettingsMenu();
+// The settings menu of the driver in windowsDir, until the user finishes (FALSE), removes
+// the driver (FALSE) or asks for another directory (TRUE, once the values shown are saved;
+// FALSE when they could not be, after the screen that says so). Sets settingsShown.
+bool SettingsMenu();
 void ChooseMouseType();
 void ChooseOrientation();
 void ChooseButtons();
+
+// Saves the values of the settings menu into SYSTEM.INI of windowsDir; when they cannot be
+// saved, the screen that says why and what the next start does. Clears settingsShown: the
+// values are dealt with. TRUE when saved.
+bool KeepShownSettings();
+
+// The texts the settings menu shows for the values.
+const char* MouseTypeText(MouseType type);
+const char* OrientationText(Orientation orientation);

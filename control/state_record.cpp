@@ -120,6 +120,6 @@ void RecordState(InstallState state) {
 bool StateRecordWritten() { return recordWritten; }
 
 const char* StateRecordLostText() {
-  return "TARVSET could not note its progress in its own program file (it may be "
-         "write-protected): the next start will not resume where this one ended.";
+  return "TARVSET could not note its progress in its own program file (it may be\r\n"
+         "write-protected): the next start will not resume where this one ended.\r\n";
 }

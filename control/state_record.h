@@ -22,5 +22,6 @@ bool WriteStateRecord();
 void RecordState(InstallState state);
 // Whether the last write of the record reached the program file.
 bool StateRecordWritten();
-// The line that tells the user at exit that the record could not be written.
+// What tells the user at exit that the record could not be written: lines of less than 80
+// characters, each ended by CR LF, so that the console breaks none of them.
 const char* StateRecordLostText();

@@ -1,8 +1,10 @@
 #include "control/unattended.h"
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/install_steps.h"
 #include "control/memory_check.h"
+#include "control/settings_menu.h"
 #include "control/state_record.h"
 #include "platform/dos_services.h"
 #include "winconfig/boot_entries.h"
@@ -24,132 +26,113 @@ constexpr char LineEnd[] = "\r\n";
 // "> LOG.TXT", a full device, a pipe whose reader has gone.
 bool outputLost = false;
 
-void WriteLine(const char* text) {
-  WriteOutput(text);
-  WriteOutput(LineEnd);
+void WriteCharacters(const char* text, uint16_t length) {
+  // A write of no bytes would cut a file DOS redirected the output to.
+  if (length == 0) {
+    return;
+  }
+  uint16_t written = 0;
+  if (DosWriteFile(StandardOutput, text, length, &written) != 0 || written != length) {
+    outputLost = true;
+  }
 }
 
 void ReportStarted(InstallStep step) { WriteOutput(StepText(step)); }
 
 void ReportEnded(InstallStep, bool done) { WriteLine(done ? "Done" : ""); }
 
-constexpr StepReport ConsoleReport = {ReportStarted, ReportEnded};
+constexpr StepReport ConsoleReport = {ReportStarted, ReportEnded, nullptr, nullptr};
 
-// The last line: what happened, in the words of the screen that would have told it.
-void WriteOutcome(RunOutcome outcome) {
-  switch (outcome) {
-    case OutcomeDone:
-      WriteLine("Installation completed");
+// The dry run's report: each step on a line, and under it what the step would do: the
+// driver copy, and every line a pass would add, as "  FILE + line".
+void DryRunStarted(InstallStep step) {
+  WriteOutput(StepText(step));
+  WriteLine("(dry run)");
+}
+
+void DryRunEnded(InstallStep, bool) {}
+
+void DryRunDriverPlanned(DriverCopyPlan plan) {
+  switch (plan) {
+    case CopyImpossible:
+      WriteLine("  TMOUSE.DRV is not beside TARVSET: there is nothing to copy.");
       return;
-    case OutcomeNoDirectory:
-      WriteOutput("Directory Not Found: Setup cannot change to the directory ");
-      WriteOutput(windowsDir);
-      WriteLine(". Nothing has been changed.");
+    case CopyNew:
+      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there.");
       return;
-    case OutcomeNoWinIni:
-      WriteOutput("Not a Windows Directory: Setup found no WIN.INI in the directory ");
-      WriteOutput(windowsDir);
-      WriteLine(". Nothing has been changed.");
+    case CopyKeepingOld:
+      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; the TMOUSE.DRV that "
+                "stands there now would become SYSTEM\\TMOUSE.OLD.");
       return;
-    case OutcomeNoSetupInf:
-      WriteLine("SETUP.INF Not Found: the directory holds WIN.INI but not SYSTEM\\SETUP.INF. "
-                "Nothing has been changed.");
+    case CopyOverDriver:
+      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied over the TMOUSE.DRV that "
+                "stands there now; SYSTEM\\TMOUSE.OLD stays as it is.");
       return;
-    case OutcomeReadOnly:
-      WriteLine("Windows Files Are Read-Only: SYSTEM.INI or SYSTEM\\SETUP.INF is marked "
-                "read-only. Nothing has been changed.");
-      return;
-    case OutcomeFilesMissing:
-      WriteLine("Windows Files Not Found: Setup cannot find SYSTEM.INI or SYSTEM\\SETUP.INF. "
-                "Nothing has been changed.");
-      return;
-    case OutcomeNotCopied:
-      WriteLine("Driver Not Copied: Setup could not copy TMOUSE.DRV into the SYSTEM directory "
-                "of Windows. SETUP.INF and SYSTEM.INI have not been changed.");
-      return;
-    case OutcomeNotUpdated:
-      WriteLine("Windows Files Not Updated: Setup could not finish updating SETUP.INF and "
-                "SYSTEM.INI; each file is whole, either as it was or updated.");
-      return;
-    case OutcomeNothingToRemove:
-      WriteLine("Nothing to Remove: Setup finds no record of what it replaced when it "
-                "installed the driver in this directory. Nothing has been changed.");
-      return;
-    case OutcomeRemoved:
-      WriteLine("Driver Removed: SYSTEM.INI and SETUP.INF name the drivers they named "
-                "before the installation.");
-      return;
-    case OutcomeNotRemoved:
-      WriteOutput("Driver Not Removed: Setup could not finish taking the driver out of "
-                  "Windows; SYSTEM.INI and SETUP.INF are each whole, as they were or restored.");
-      // Said only where it is so: [boot] may have named no driver that is there before.
-      WriteLine(WindowsStarts(windowsDir) ? " Windows starts with a mouse driver that is there."
-                                          : "");
-      return;
-    case OutcomeRemovalRefused:
-      if (RefusedDriverName()[0] == 0) {
-        WriteLine("Removal Refused: putting back the lines saved at the installation would "
-                  "leave no mouse.drv= line in the [boot] section of SYSTEM.INI, and Windows "
-                  "would not start. Nothing has been changed.");
-        return;
-      }
-      WriteOutput("Removal Refused: putting back the lines saved at the installation would "
-                  "make SYSTEM.INI name the mouse driver ");
-      WriteOutput(RefusedDriverName());
-      WriteLine(", which is not there, and Windows would not start. Nothing has been changed.");
-      return;
-    case OutcomeSavedRefused:
-      WriteLine("Removal Refused: SYSTEM\\TMOUSE.SAV cannot be trusted: it was changed since "
-                "the installation, is damaged, or was written by an earlier version of Setup. "
-                "Nothing has been changed.");
+    case CopyBesideOld:
+      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; SYSTEM\\TMOUSE.OLD "
+                "stays as it is.");
       return;
   }
 }
 
-RunOutcome CheckDirectory() {
-  switch (CheckWindowsDir(windowsDir)) {
-    case 0:
-      return OutcomeDone;
-    case 1:
-      return OutcomeNoDirectory;
-    case 2:
-      return OutcomeNoWinIni;
-    default:
-      return OutcomeNoSetupInf;
+void DryRunLineAdded(const char* file, const char* line) {
+  WriteOutput("  ");
+  WriteOutput(file);
+  WriteOutput(" +");
+  uint16_t length = 0;
+  while (line[length] != EOL && line[length] != 0) {
+    ++length;
   }
+  if (length > 0) {
+    WriteOutput(" ");
+    WriteCharacters(line, length);
+  }
+  WriteOutput(LineEnd);
 }
+
+constexpr StepReport DryRunReport = {DryRunStarted, DryRunEnded, DryRunDriverPlanned,
+                                     DryRunLineAdded};
 
 // The program must know its own file: DOS 3.1 and later name it, and it must be there to
 // be read (the record of this run is written into it).
 bool ProgramFileKnown() {
   if (!DosProgramPath(programPath, ProgramPathSize)) {
-    WriteLine("TARVSET cannot run here: it needs DOS 3.1 or later.");
+    WriteLine(OldDosLine);
     return false;
   }
   if (OpenFileForReading(programFile, programPath) != FileDone) {
-    WriteOutput("TARVSET cannot read its own program file ");
-    WriteOutput(programPath);
-    WriteLine(".");
+    WriteTextAbout(ProgramFileUnreadableLine, programPath);
+    WriteOutput(LineEnd);
     return false;
   }
   CloseFile(programFile);
   return true;
 }
 
-RunOutcome Install(const CommandRequest& request) {
-  RecoverWorkFiles(windowsDir);
-  RunOutcome outcome = CheckDirectory();
+// The checks of the menus, then the steps. A value the command line leaves out is the one
+// the installed driver's section holds, or on a first installation the proposed one.
+RunOutcome Install(const CommandRequest& request, const StepReport& report) {
+  if (!request.dryRun) {
+    RecoverWorkFiles(windowsDir);
+  }
+  RunOutcome outcome = WindowsDirOutcome(windowsDir);
   if (outcome != OutcomeDone) {
     return outcome;
   }
-  outcome = CheckInstallable(windowsDir);
+  outcome = FilesWritableOutcome(windowsDir);
   if (outcome != OutcomeDone) {
-    RecordState(Pending);
+    if (!request.dryRun) {
+      RecordState(Pending);
+    }
     return outcome;
   }
-  SetDefaultSettings(settings);
+  if (DriverInstalled(windowsDir)) {
+    ReadSettings(windowsDir, settings);
+  } else {
+    SetDefaultSettings(settings);
+  }
   ApplyChosenSettings(request, settings);
-  return RunInstallSteps(settings, ConsoleReport);
+  return RunInstallSteps(settings, report);
 }
 
 // The record forgets an installation only where it was made (the command line and the entry
@@ -167,40 +150,74 @@ void ForgetRecordedInstallation() {
 }
 
 RunOutcome Remove() {
-  RecoverWorkFiles(windowsDir);
-  switch (RemoveDriver(windowsDir)) {
-    case RemovalOutcome::Removed:
-      // The record first, TMOUSE.SAV last: a removal stopped in between leaves what the next
-      // one finishes from. A record that cannot be written (a write-protected diskette)
-      // stays as it is: the next start with menus finds no driver and starts afresh.
-      ForgetRecordedInstallation();
-      return DeleteSavedValues(windowsDir) ? OutcomeRemoved : OutcomeNotRemoved;
-    case RemovalOutcome::NothingToRemove:
-      return OutcomeNothingToRemove;
-    case RemovalOutcome::SavedValuesRefused:
-      return OutcomeSavedRefused;
-    case RemovalOutcome::WouldBreakStart:
-      return OutcomeRemovalRefused;
-    case RemovalOutcome::NoWindows:
-      return CheckDirectory();
-    case RemovalOutcome::FilesMissing:
-      return OutcomeFilesMissing;
-    case RemovalOutcome::ReadOnly:
-      return OutcomeReadOnly;
-    case RemovalOutcome::NotUpdated:
-      break;
+  const RunOutcome outcome = RemoveDriver(windowsDir);
+  if (outcome != OutcomeRemoved) {
+    return outcome;
   }
-  return OutcomeNotRemoved;
+  // The record first, TMOUSE.SAV last: a removal stopped in between leaves what the next one
+  // finishes from. A record that cannot be written (a write-protected diskette) stays as it
+  // is: the next start with menus finds no driver installed and starts afresh.
+  ForgetRecordedInstallation();
+  return DeleteSavedValues(windowsDir) ? OutcomeRemoved : OutcomeNotRemoved;
+}
+
+// After a removal that did not end in "removed", what its line cannot say: which driver a
+// refused removal would have named, and whether Windows starts, said only where it does.
+void WriteRemovalDetails(RunOutcome outcome) {
+  if (outcome == OutcomeRemovalRefused) {
+    if (RefusedDriverName()[0] == 0) {
+      WriteLine("The [boot] section of SYSTEM.INI would hold no mouse.drv= line.");
+    } else {
+      WriteOutput("The mouse driver it would name: ");
+      WriteOutput(RefusedDriverName());
+      WriteLine(", which is not there.");
+    }
+  }
+  if (outcome == OutcomeNotRemoved && WindowsStarts(windowsDir)) {
+    WriteLine("Windows starts with a mouse driver that is there.");
+  }
+}
+
+// After an installation, how the directory changed beyond the outcome's line.
+void WriteInstalledDetails() {
+  WriteOutput("Mouse settings in SYSTEM.INI: ");
+  WriteOutput(MouseTypeText(settings.type));
+  WriteOutput(", ");
+  WriteOutput(OrientationText(settings.orientation));
+  WriteLine(settings.buttons == 2 ? ", 2 buttons." : ", 3 buttons.");
+  if (DriverBackupMade()) {
+    WriteLine("The TMOUSE.DRV that stood in SYSTEM is kept as SYSTEM\\TMOUSE.OLD.");
+  }
 }
 
 }  // namespace
 
-void WriteOutput(const char* text) {
-  const uint16_t length = TextLength(text, TextNoLimit);
-  uint16_t written = 0;
-  if (DosWriteFile(StandardOutput, text, length, &written) != 0 || written != length) {
-    outputLost = true;
+void WriteOutput(const char* text) { WriteCharacters(text, TextLength(text, TextNoLimit)); }
+
+void WriteLine(const char* text) {
+  WriteOutput(text);
+  WriteOutput(LineEnd);
+}
+
+void WriteTextAbout(const char* text, const char* name) {
+  for (const char* at = text; *at != 0;) {
+    if (at[0] == '%' && at[1] == 's') {
+      WriteOutput(name);
+      at += 2;
+      continue;
+    }
+    uint16_t length = 0;
+    while (at[length] != 0 && !(at[length] == '%' && at[length + 1] == 's')) {
+      ++length;
+    }
+    WriteCharacters(at, length);
+    at += length;
   }
+}
+
+void WriteOutcomeLine(RunOutcome outcome, const char* directory) {
+  WriteTextAbout(OutcomeEntryOf(outcome).line, directory);
+  WriteOutput(LineEnd);
 }
 
 namespace {
@@ -208,7 +225,7 @@ namespace {
 uint8_t Run(const CommandRequest& request) {
   if (request.action == ActionUsage) {
     WriteOutput(UsageText());
-    return 0;
+    return ExitUsage;
   }
   if (request.action == ActionRefused) {
     WriteLine(request.problem);
@@ -226,10 +243,33 @@ uint8_t Run(const CommandRequest& request) {
   TextCopy(windowsDir, WindowsDirSize, request.directory, WindowsDirSize);
   DropTrailingBackslash(windowsDir, WindowsDirSize);
 
-  const RunOutcome outcome = request.action == ActionRemove ? Remove() : Install(request);
-  WriteOutcome(outcome);
+  if (request.dryRun) {
+    WriteTextAbout("Dry run: what an installation into %s would do; nothing is changed.",
+                   windowsDir);
+    WriteOutput(LineEnd);
+    const RunOutcome outcome = Install(request, DryRunReport);
+    if (outcome == OutcomeDone) {
+      WriteTextAbout("Dry run: the installation into %s would complete. Nothing has been "
+                     "changed.",
+                     windowsDir);
+      WriteOutput(LineEnd);
+    } else {
+      WriteOutcomeLine(outcome, windowsDir);
+      WriteLine("Dry run: nothing has been changed.");
+    }
+    return OutcomeExitCode(outcome);
+  }
+
+  const RunOutcome outcome = request.action == ActionRemove ? Remove() : Install(request, ConsoleReport);
+  WriteOutcomeLine(outcome, windowsDir);
+  if (outcome == OutcomeDone) {
+    WriteInstalledDetails();
+  }
+  if (request.action == ActionRemove) {
+    WriteRemovalDetails(outcome);
+  }
   if (!StateRecordWritten()) {
-    WriteLine(StateRecordLostText());
+    WriteOutput(StateRecordLostText());
   }
   return OutcomeExitCode(outcome);
 }

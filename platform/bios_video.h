@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 // Makes the display ready for the interactive run; FALSE, after one line on stderr, when it
-// cannot be had (on Linux: no terminal, one below 80x25, or one that cannot place text).
+// cannot be had (on Linux: no terminal, or one that cannot place text).
 bool StartDisplay();
 
 // 0Fh: current video mode (AL).

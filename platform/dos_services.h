@@ -62,6 +62,9 @@ struct ExecParameterBlock {
 // memory.
 uint16_t DosLoadAndExecute(const char* program, const ExecParameterBlock* block);
 
+// 30h: the DOS version, major and minor (DOS 3.10 answers 3 and 10).
+void DosGetVersion(uint8_t* major, uint8_t* minor);
+
 // 2Ch: time of day.
 void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths);
 // 07h: wait for a key, no echo, no Ctrl+C test. Extended keys come as 0, then the scan code.

@@ -196,6 +196,9 @@ void RestoreScreen() {
   if (MousePresent) MouseHidePointer();
   if (modeInUse != startupMode) BiosSetVideoMode(uint8_t(startupMode));
   BiosSetCursorShape(savedCursorShape);
+  // What DOS writes next (an exit note, the prompt) starts at the top of the blank screen,
+  // not where a menu or the entry field left the cursor.
+  BiosSetCursorPosition(0, 0, 0);
 }
 
 uint16_t CursorColumn() { return cursorColumn; }

@@ -229,7 +229,7 @@ bool UpdateBootEntries(const char* windowsDir) {
     }
     if (replacement != nullptr) {
       DropLine(input, fitted);
-      WriteLine(work, replacement);
+      WriteAddedLine(work, replacement);
     } else {
       KeepLine(input, work, line, fitted);
     }

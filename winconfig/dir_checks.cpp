@@ -143,3 +143,27 @@ bool DriverInstalled(const char* windowsDir) {
   CloseFile(file);
   return found;
 }
+
+RunOutcome WindowsDirOutcome(const char* windowsDir) {
+  switch (CheckWindowsDir(windowsDir)) {
+    case 0:
+      return OutcomeDone;
+    case 1:
+      return OutcomeNoDirectory;
+    case 2:
+      return OutcomeNoWinIni;
+    default:
+      return OutcomeNoSetupInf;
+  }
+}
+
+RunOutcome FilesWritableOutcome(const char* windowsDir) {
+  switch (CheckFilesWritable(windowsDir)) {
+    case 0:
+      return OutcomeDone;
+    case 2:
+      return OutcomeReadOnly;
+    default:
+      return OutcomeFilesMissing;
+  }
+}

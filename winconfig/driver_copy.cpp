@@ -6,6 +6,7 @@
 #include "winconfig/commands.h"
 #include "winconfig/dos_files.h"
 #include "winconfig/file_layer.h"
+#include "winconfig/line_layer.h"
 #include "winconfig/text.h"
 
 constexpr uint16_t CopyArgumentsSize = 133;
@@ -37,6 +38,9 @@ static void RunJoined(uint16_t capacity, const char* command, const char* a, uin
 }
 
 void DiscardWorkFile(const char* windowsDir, const FilePair& pair) {
+  if (EditPassesPreviewed()) {
+    return;
+  }
   RunJoined(CommitArgumentsSize, "del", windowsDir, WindowsDirLimit, pair.work, " > NUL");
 }
 
@@ -289,13 +293,42 @@ bool DriverSourceAvailable() {
   return DriverSource(source) && FileExists(source) && FileSize(source, &size);
 }
 
+// The driver beside the program and the three names in SYSTEM; FALSE when one does not fit.
+static bool DriverPaths(const char* windowsDir, char source[FileNameSize],
+                        char installed[FileNameSize], char work[FileNameSize],
+                        char backup[FileNameSize]) {
+  return DriverSource(source) && PairPaths(windowsDir, DriverFiles, installed, work) &&
+         Join(backup, FileNameSize, windowsDir, WindowsDirLimit, DriverFiles.kept);
+}
+
+// What the copy does, by its two looks in their order: only a backup that really opens lets
+// the copy replace the driver there, and only a driver that really opens is kept first.
+static DriverCopyPlan PlanFor(const char* installed, const char* backup) {
+  if (FileOpens(backup)) {
+    return FileExists(installed) ? CopyOverDriver : CopyBesideOld;
+  }
+  return FileOpens(installed) ? CopyKeepingOld : CopyNew;
+}
+
+DriverCopyPlan PlanDriverCopy(const char* windowsDir) {
+  char source[FileNameSize];
+  char installed[FileNameSize];
+  char work[FileNameSize];
+  char backup[FileNameSize];
+  uint32_t sourceSize = 0;
+  if (!DriverPaths(windowsDir, source, installed, work, backup) || !FileExists(source) ||
+      !FileSize(source, &sourceSize)) {
+    return CopyImpossible;
+  }
+  return PlanFor(installed, backup);
+}
+
 bool CopyDriver(const char* windowsDir) {
   char source[FileNameSize];
   char installed[FileNameSize];
   char work[FileNameSize];
   char backup[FileNameSize];
-  if (!DriverSource(source) || !PairPaths(windowsDir, DriverFiles, installed, work) ||
-      !Join(backup, FileNameSize, windowsDir, WindowsDirLimit, DriverFiles.kept)) {
+  if (!DriverPaths(windowsDir, source, installed, work, backup)) {
     return false;
   }
   uint32_t sourceSize = 0;
@@ -324,9 +357,10 @@ bool CopyDriver(const char* windowsDir) {
   // that no check that answers wrongly can lose it.
   bool replaced = false;
   lastBackupMade = false;
-  if (FileOpens(backup)) {
+  const DriverCopyPlan plan = PlanFor(installed, backup);
+  if (plan == CopyOverDriver || plan == CopyBesideOld) {
     replaced = CommitWorkFile(windowsDir, DriverFiles);
-  } else if (FileOpens(installed)) {
+  } else if (plan == CopyKeepingOld) {
     if (!KeepCopy(windowsDir, installed, backup)) {
       DiscardWorkFile(windowsDir, DriverFiles);
       return false;

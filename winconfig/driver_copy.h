@@ -55,6 +55,17 @@ bool DriverSourceAvailable();
 // it does not fit.
 bool DriverSourceName(char* path, uint16_t capacity);
 
+// What CopyDriver does with the drivers it finds in SYSTEM, asked before it runs; nothing
+// is changed.
+enum DriverCopyPlan : uint8_t {
+  CopyImpossible,  // no TMOUSE.DRV beside the program (or its name does not fit)
+  CopyNew,         // no TMOUSE.DRV in SYSTEM: the copy takes the name
+  CopyKeepingOld,  // the TMOUSE.DRV there becomes tmouse.old, the copy takes its name
+  CopyOverDriver,  // a tmouse.old stands and stays: the copy replaces the TMOUSE.DRV there
+  CopyBesideOld,   // a tmouse.old stands and stays; no TMOUSE.DRV: the copy takes the name
+};
+DriverCopyPlan PlanDriverCopy(const char* windowsDir);
+
 // Copies TMOUSE.DRV from beside the program into SYSTEM through the driver's work file, so
 // that a copy that fails (disk full) never touches the installed driver. An older driver
 // becomes tmouse.old unless one exists: a copy of it takes that name, and only then does the
@@ -93,5 +104,6 @@ bool PutInPlaceOf(const char* windowsDir, const FilePair& pair, const char* repl
 // directory text.
 void RecoverWorkFiles(const char* windowsDir);
 
-// The discard command of a pair: removes its work file.
+// The discard command of a pair: removes its work file. Nothing while the edit passes are
+// previewed: their work files went to the NUL device, and one that stands is not theirs.
 void DiscardWorkFile(const char* windowsDir, const FilePair& pair);

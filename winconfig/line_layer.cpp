@@ -244,6 +244,21 @@ bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t di
          TextAppend(path, capacity, name, TextNoLimit);
 }
 
+static AddedLineObserver addedLineObserver = nullptr;
+// The file of the pass under way, as the observer names it: no leading backslash, upper case.
+static char passFile[sizeof("SYSTEM\\SETUP.INF")];
+
+void SetAddedLineObserver(AddedLineObserver observer) { addedLineObserver = observer; }
+
+bool EditPassesPreviewed() { return addedLineObserver != nullptr; }
+
+void WriteAddedLine(FileHandle& work, const char* line) {
+  WriteLine(work, line);
+  if (addedLineObserver != nullptr) {
+    addedLineObserver(passFile, line);
+  }
+}
+
 bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
                   const FilePair& files) {
   constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\SETUP.INF");
@@ -252,6 +267,12 @@ bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
   if (!JoinPath(inputPath, PathSize, windowsDir, WindowsDirLimit, files.current) ||
       !JoinPath(workPath, PathSize, windowsDir, WindowsDirLimit, files.work)) {
     return false;
+  }
+  TextCopy(passFile, sizeof passFile, files.current + (files.current[0] == '\\' ? 1 : 0),
+           TextNoLimit);
+  UpperCase(passFile);
+  if (EditPassesPreviewed()) {
+    TextCopy(workPath, PathSize, "NUL", TextNoLimit);
   }
   if (OpenFileForReading(input, inputPath) != FileDone) {
     return false;

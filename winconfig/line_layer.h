@@ -74,6 +74,21 @@ bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
 // broke off, must never take the input's place.
 bool CloseEditPass(FileHandle& input, FileHandle& work);
 
+// A line a pass adds to its work file (one it does not keep from the input): written as
+// WriteLine writes it, and handed to the observer of a preview.
+void WriteAddedLine(FileHandle& work, const char* line);
+
+// A preview of the edit passes, for a dry run: while an observer is set, every pass reads
+// its input as always but writes its work file to the NUL device, so that nothing on the
+// disk changes, and every line it adds goes to the observer (its characters up to the EOL)
+// with the name of its file relative to the Windows directory ("SYSTEM.INI",
+// "SYSTEM\SETUP.INF"). A pass that fails has no work file to discard then. nullptr ends
+// the preview.
+using AddedLineObserver = void (*)(const char* file, const char* line);
+void SetAddedLineObserver(AddedLineObserver observer);
+// TRUE while a preview runs.
+bool EditPassesPreviewed();
+
 // Index of the first character that is not a blank (20h); a tab is not skipped.
 uint16_t SkipBlanks(const char* line);
 // a..z to A..Z in place, up to the NUL.

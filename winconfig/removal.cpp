@@ -339,34 +339,31 @@ static bool PutDriverBack(const char* windowsDir, const SavedValues& saved,
 
 // ----- The whole -----
 
-RemovalOutcome RemoveDriver(const char* windowsDir) {
+RunOutcome RemoveDriver(const char* windowsDir) {
   refusedDriver[0] = 0;
   RecoverWorkFiles(windowsDir);
-  if (CheckWindowsDir(windowsDir) != 0) {
-    return RemovalOutcome::NoWindows;
+  const RunOutcome windows = WindowsDirOutcome(windowsDir);
+  if (windows != OutcomeDone) {
+    return windows;
   }
   SavedValues saved;
   switch (ReadSavedValues(windowsDir, saved)) {
     case SavedValuesBelieved:
       break;
     case SavedValuesMissing:
-      return RemovalOutcome::NothingToRemove;
+      return OutcomeNothingToRemove;
     case SavedValuesRefused:
-      return RemovalOutcome::SavedValuesRefused;
+      return OutcomeSavedRefused;
     case SavedValuesUnreadable:
-      return RemovalOutcome::NotUpdated;
+      return OutcomeNotRemoved;
   }
-  switch (CheckFilesWritable(windowsDir)) {
-    case 0:
-      break;
-    case 2:
-      return RemovalOutcome::ReadOnly;
-    default:
-      return RemovalOutcome::FilesMissing;
+  const RunOutcome writable = FilesWritableOutcome(windowsDir);
+  if (writable != OutcomeDone) {
+    return writable;
   }
   FileHandle savedFile;
   if (!OpenSavedValues(windowsDir, savedFile)) {
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   SystemPlan system;
   SetupPlan setup;
@@ -374,13 +371,13 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
   if (!PlanSystemIni(windowsDir, saved, savedFile, system) ||
       !PlanSetupInf(windowsDir, saved, setup)) {
     CloseFile(savedFile);
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   const bool stillNamed =
       system.after.found && ValueNamesFile(system.after.name, DriverFiles.current);
   if (!PlanDriver(windowsDir, saved, stillNamed, driver)) {
     CloseFile(savedFile);
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   // What [boot] names after the removal must be there where the removal changes it, or
   // where the driver step touches the file it names. A look at the files of now decides
@@ -395,19 +392,19 @@ RemovalOutcome RemoveDriver(const char* windowsDir) {
   if (!startsAfter && (changed || touched)) {
     CloseFile(savedFile);
     TextCopy(refusedDriver, DriverNameSize, system.after.name, DriverNameSize);
-    return RemovalOutcome::WouldBreakStart;
+    return OutcomeRemovalRefused;
   }
   const bool written = (!setup.change || RestoreSetupInf(windowsDir, saved, savedFile, setup)) &&
                        (!system.change || RestoreSystemIni(windowsDir, saved, savedFile));
   CloseFile(savedFile);
   if (!written) {
     DiscardWorkFile(windowsDir, SetupInfFiles);
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
   const bool committed = (!setup.change || CommitWorkFile(windowsDir, SetupInfFiles)) &&
                          (!system.change || CommitWorkFile(windowsDir, SystemIniFiles));
   if (!committed || !PutDriverBack(windowsDir, saved, driver, stillNamed)) {
-    return RemovalOutcome::NotUpdated;
+    return OutcomeNotRemoved;
   }
-  return RemovalOutcome::Removed;
+  return OutcomeRemoved;
 }

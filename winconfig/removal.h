@@ -3,19 +3,7 @@
 // (winconfig/saved_values.h) put back where the installation's own lines still stand.
 #include <stdint.h>
 
-enum class RemovalOutcome : uint8_t {
-  Removed,             // both files as before the installation, the driver files too; only
-                       // TMOUSE.SAV is left for the caller
-  NothingToRemove,     // no TMOUSE.SAV: nothing changed
-  SavedValuesRefused,  // a TMOUSE.SAV that is not believed (another form, damaged, changed
-                       // since): nothing changed
-  WouldBreakStart,     // putting the lines back would leave [boot] naming a mouse driver
-                       // that is not there: nothing changed
-  NoWindows,           // CheckWindowsDir refused the directory: nothing changed
-  FilesMissing,        // SYSTEM.INI or SYSTEM\SETUP.INF missing: nothing changed
-  ReadOnly,            // SYSTEM.INI or SYSTEM\SETUP.INF read-only: nothing changed
-  NotUpdated,          // a pass, a replacement or a driver file failed; see RemoveDriver
-};
+#include "winconfig/run_outcome.h"
 
 // Undoes what the installation did, and only that:
 // - SYSTEM.INI: each mouse.drv= line the boot pass replaced gets its saved line back where
@@ -34,15 +22,21 @@ enum class RemovalOutcome : uint8_t {
 // (DeleteSavedValues) once its own record of the installation is gone, so that a stop in
 // between leaves what another removal needs to finish, which then changes no file again.
 // Nothing changes when the removal would make the first mouse.drv= line of [boot] name a
-// driver file that is not there, or none (WouldBreakStart, RefusedDriverName tells which):
+// driver file that is not there, or none (RefusedDriverName tells which):
 // where it changes that line, or touches the file it names. A line the removal leaves as it
 // is, naming a driver of the user's that is not there, does not stop it.
-// NotUpdated from a pass: nothing changed, no work file left. From a later step: each file
-// stands whole in its old or its new version, Windows starts as it did, and TMOUSE.SAV
-// still stands, so that another call finishes the removal. A commit stopped by a power cut
-// is finished first (RecoverWorkFiles).
-RemovalOutcome RemoveDriver(const char* windowsDir);
+// Answers OutcomeRemoved: both files as before the installation, the driver files too;
+// only TMOUSE.SAV is left for the caller. With nothing changed: OutcomeNothingToRemove (no
+// TMOUSE.SAV), OutcomeSavedRefused (a TMOUSE.SAV that is not believed: another form, an
+// older version's, damaged or changed since), OutcomeRemovalRefused (the lines put back
+// would make [boot] name a driver that is not there, see above), or what WindowsDirOutcome
+// and FilesWritableOutcome answer for a directory or files they refuse. Otherwise
+// OutcomeNotRemoved: from a pass, nothing changed and no work file left; from a later step,
+// each file stands whole in its old or its new version, Windows starts as it did, and
+// TMOUSE.SAV still stands, so that another call finishes the removal. A commit stopped by a
+// power cut is finished first (RecoverWorkFiles).
+RunOutcome RemoveDriver(const char* windowsDir);
 
-// After WouldBreakStart: the value of the mouse.drv= line that would name a missing driver;
-// empty when [boot] would have no such line.
+// After OutcomeRemovalRefused: the value of the mouse.drv= line that would name a missing
+// driver; empty when [boot] would have no such line.
 const char* RefusedDriverName();

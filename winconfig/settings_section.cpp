@@ -75,11 +75,11 @@ void SetDefaultSettings(MouseSettings& settings) {
 }
 
 static void WriteValueLine(FileHandle& file, const char* key, char digit) {
-  for (uint16_t i = 0; key[i] != 0; ++i) {
-    WriteTextChar(file, key[i]);
-  }
-  WriteTextChar(file, digit);
-  WriteTextChar(file, EOL);
+  char line[sizeof("ORIENTATION=1") + 1];
+  TextCopy(line, sizeof line, key, TextNoLimit);
+  const char value[] = {digit, EOL, 0};
+  TextAppend(line, sizeof line, value, TextNoLimit);
+  WriteAddedLine(file, line);
 }
 
 static char TypeDigit(MouseType type) {
@@ -135,7 +135,13 @@ bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
       DropLine(input, fitted);
     } else if (line[0] == EOL) {
       if (!lastWasEmpty) {
-        WriteLine(work, line);
+        // What follows the last line end is no line of the file: the empty line before the
+        // section is one the pass adds there.
+        if (input.endOfFile) {
+          WriteAddedLine(work, line);
+        } else {
+          WriteLine(work, line);
+        }
         lastWasEmpty = true;
       }
     } else {
@@ -144,9 +150,9 @@ bool CreateSettingsSection(const char* windowsDir, MouseSettings settings) {
     }
   } while (!input.endOfFile);
   if (!lastWasEmpty) {
-    WriteLine(work, EmptyLine);
+    WriteAddedLine(work, EmptyLine);
   }
-  WriteLine(work, SectionHeader);
+  WriteAddedLine(work, SectionHeader);
   WriteValueLine(work, "TYPE=", TypeDigit(settings.type));
   WriteValueLine(work, "PORT=", settings.type == SerialCom2 ? '2' : '1');
   WriteValueLine(work, "BUTTONS=", settings.buttons == 2 ? '2' : '3');

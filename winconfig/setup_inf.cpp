@@ -71,7 +71,7 @@ bool UpdateSetupInf(const char* windowsDir) {
     switch (NextPointingDeviceLine(finder, line)) {
       case PointingDeviceHeader:
         KeepLine(input, work, line, fitted);
-        WriteLine(work, PointingDeviceEntry);
+        WriteAddedLine(work, PointingDeviceEntry);
         break;
       case PointingDeviceDriverEntry:
         DropLine(input, fitted);

@@ -361,6 +361,14 @@ uint8_t DosMajorVersion() {
   return uint8_t(ax);
 }
 
+void DosGetVersion(uint8_t* major, uint8_t* minor) {
+  uint16_t ax;
+  // 30h DOS version -> AL major, AH minor; BX and CX are overwritten.
+  asm volatile("int $0x21" : "=a"(ax) : "a"(uint16_t(0x3000)) : "ebx", "ecx");
+  *major = uint8_t(ax);
+  *minor = uint8_t(ax >> 8);
+}
+
 void DosWriteError(const char* text) {
   uint16_t length = 0;
   while (text[length] != '\0') ++length;

@@ -7,8 +7,9 @@
   GiveBackDisplay();
   DosWriteError(message);
   DosWriteError("\r\n");
-  // Not the 0 of a finished run: the caller of the program may tell a run-time error.
-  DosExit(1);
+  // The README's 7: the program cannot run here (its memory ran out). Not the 1 of a
+  // command line not understood.
+  DosExit(7);
 }
 
 // DOS has no request to end a program that the platform would pass on: Ctrl+C and

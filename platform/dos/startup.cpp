@@ -18,8 +18,8 @@ extern char __tarvset_memory_paragraphs[];
 
 // The check of the processor comes first and is assembled for the 8086, since the compiled
 // code after it needs a 386 (32-bit registers and operand prefixes). An older processor
-// gets one line through DOS and exit code 1; DS is still the PSP there, SS:SP DOS's copy of
-// the header's, so the check needs nothing set up.
+// gets one line through DOS and exit code 7, the README's "cannot run here"; DS is still the
+// PSP there, SS:SP DOS's copy of the header's, so the check needs nothing set up.
 asm(R"(
     .section .text.entry, "ax", @progbits
     .code16
@@ -35,7 +35,7 @@ TarvsetProcessorTooOld:
     movw $TarvsetNeeds386, %dx
     movb $0x09, %ah
     int $0x21
-    movw $0x4C01, %ax
+    movw $0x4C07, %ax
     int $0x21
 
 # CF clear on a 386 or later. FLAGS bits 12 to 15 cannot be cleared on an 8086 or 186; on a

@@ -24,6 +24,7 @@ char environment[EnvironmentLimit];
 size_t environmentSize = 0;
 char programFileName[256];
 uint32_t lastTime = 0xFFFFFFFF;
+bool messagesOnStandardOutput = false;
 
 bool IsInterpreterSetting(const char* setting) { return strncasecmp(setting, "COMSPEC=", 8) == 0; }
 
@@ -62,11 +63,16 @@ void SetProgramFileName(const char* name) {
   snprintf(programFileName, sizeof programFileName, "%s", name);
 }
 
+void SetMessagesOnStandardOutput(bool standardOutput) { messagesOnStandardOutput = standardOutput; }
+
 void EndProgram(int status, const char* message) {
   RunMouseExitHook();
   StopTerminal();
   fflush(stdout);
-  if (message != nullptr) fprintf(stderr, "%s\n", message);
+  if (message != nullptr) {
+    fprintf(messagesOnStandardOutput ? stdout : stderr, "%s\n", message);
+    fflush(stdout);
+  }
   exit(status);
 }
 
@@ -85,6 +91,12 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
     PumpInput(0);
   }
   lastTime = reading;
+}
+
+// The personality keeps to what DOS 5 offers.
+void DosGetVersion(uint8_t* major, uint8_t* minor) {
+  *major = 5;
+  *minor = 0;
 }
 
 uint8_t DosReadKeyNoEcho() {
@@ -130,8 +142,3 @@ bool DosProgramPath(char* path, uint16_t capacity) {
 
 void DosExit(uint8_t exitCode) { EndProgram(exitCode, nullptr); }
 
-void RefuseRun(const char* message) {
-  char line[400];
-  snprintf(line, sizeof line, "tarvset: %s", message);
-  EndProgram(1, line);
-}

@@ -7,16 +7,18 @@ void StartVideoMemory(bool monochrome);
 // The program file's name without folder; DosProgramPath gives it on drive A:.
 void SetProgramFileName(const char* name);
 
-// The arguments after the program's name, as the command tail DosCommandTail gives. FALSE
-// when they do not fit into the 126 characters of a DOS command tail.
+// The arguments after the program's name, as the command tail DosCommandTail gives, with
+// --help and -h as /?. FALSE when they do not fit into the 126 characters of a DOS command
+// tail.
 bool SetCommandLine(int argc, char** argv);
 
 // The mouse driver's exit hook, when StartMouseInterface installed it: hide and reset.
 void RunMouseExitHook();
 
-// Runs the exit hook, gives the terminal back, writes message (if any) as one line on
-// stderr and ends the process with status.
-[[noreturn]] void EndProgram(int status, const char* message);
+// Where the platform's own messages go: standard output for a run without menus, whose log
+// a "> FILE" takes, or standard error (the default) for the menus, whose terminal shows it.
+void SetMessagesOnStandardOutput(bool standardOutput);
 
-// Ends the run that another run's lock refuses (run_locks.h): one line on stderr, status 1.
-[[noreturn]] void RefuseRun(const char* message);
+// Runs the exit hook, gives the terminal back, writes message (if any) as one line where
+// the platform's messages go and ends the process with status.
+[[noreturn]] void EndProgram(int status, const char* message);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "control/catalogue.h"
 #include "control/main_sequence.h"
 #include "platform/bios_video.h"
 #include "platform/dos_services.h"
@@ -18,10 +19,15 @@
 
 namespace {
 
-int Refuse(const char* message) {
-  fprintf(stderr, "tarvset: %s\n", message);
-  return 1;
+// A run that cannot start here: the line goes where the platform's messages go.
+[[noreturn]] void Refuse(const char* message, int status = ExitCannotRunHere) {
+  char line[400];
+  snprintf(line, sizeof line, "tarvset: %s", message);
+  EndProgram(status, line);
 }
+
+// Another run's lock stops this one (run_locks.h).
+[[noreturn]] void RefuseRun(const char* message) { Refuse(message); }
 
 }  // namespace
 
@@ -31,13 +37,15 @@ int main(int argc, char** argv) {
   // has gone (a log piped into head) for the log on standard output.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
-  if (!SetCommandLine(argc, argv)) return Refuse("the arguments are longer than a DOS command line");
+  // A run with arguments is a script's: every line it writes goes to standard output.
+  SetMessagesOnStandardOutput(argc > 1);
+  if (!SetCommandLine(argc, argv)) {
+    Refuse("the arguments are longer than a DOS command line", ExitBadCommandLine);
+  }
   char program[PATH_MAX];
   char current[PATH_MAX];
-  if (realpath("/proc/self/exe", program) == nullptr) return Refuse("cannot find the program file");
-  if (getcwd(current, sizeof current) == nullptr) {
-    return Refuse("cannot tell the current directory");
-  }
+  if (realpath("/proc/self/exe", program) == nullptr) Refuse("cannot find the program file");
+  if (getcwd(current, sizeof current) == nullptr) Refuse("cannot tell the current directory");
   char* slash = strrchr(program, '/');
   std::string programName = slash + 1;
   *slash = '\0';
@@ -45,7 +53,7 @@ int main(int argc, char** argv) {
   // One run at a time on a program file; its leftover working copies are then no one's.
   SetRunRefusal(RefuseRun);
   std::string refusal;
-  if (!TakeProgramLock(programFolder, programName, &refusal)) return Refuse(refusal.c_str());
+  if (!TakeProgramLock(programFolder, programName, &refusal)) Refuse(refusal.c_str());
   RemoveStaleWorkCopies(programFolder, programName);
   MapDrive('A', programFolder);
   MapDrive('C', current);

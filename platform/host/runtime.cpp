@@ -9,6 +9,10 @@
 
 namespace {
 
+// The README's 7: the program cannot run here (its memory ran out). Not the 1 of a command
+// line not understood.
+constexpr int ExitRuntimeError = 7;
+
 StopHandler stopHandler = nullptr;
 
 }  // namespace
@@ -16,7 +20,7 @@ StopHandler stopHandler = nullptr;
 // The host has memory enough for any screen file: a block malloc refuses ends the program.
 HeapBlock HeapAllocate(uint16_t size) {
   void* block = malloc(size != 0 ? size : 1);
-  if (block == nullptr) EndProgram(1, "Run-time error: heap overflow");
+  if (block == nullptr) EndProgram(ExitRuntimeError, "Run-time error: heap overflow");
   return reinterpret_cast<HeapBlock>(block);
 }
 
@@ -35,7 +39,7 @@ uint32_t MemoryMissing(uint32_t) { return 0; }
 void RuntimeError(const char* message) {
   char line[160];
   snprintf(line, sizeof line, "Run-time error: %s", message != nullptr ? message : "");
-  EndProgram(1, line);
+  EndProgram(ExitRuntimeError, line);
 }
 
 void SetStopHandler(StopHandler handler) { stopHandler = handler; }

@@ -31,6 +31,9 @@ constexpr char MouseOn[] = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
 constexpr char MouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
 constexpr int ScreenColumns = 80, ScreenRows = 25;
+// CSI 8 ; rows ; columns t: "resize the text area".
+constexpr char ResizeRequest[] = "\033[8;25;80t";
+constexpr int ResizeWaitMs = 500;
 
 volatile sig_atomic_t started = 0;  // read by the signal handlers
 SCREEN* session = nullptr;
@@ -308,6 +311,22 @@ void HangUp() {
   NoteStop(SIGHUP);
 }
 
+// Most terminals open at 80x24. Many of them take xterm's window operation that asks for
+// 25 rows and 80 columns; the answer is a new size within a moment, or none.
+void AskForFullSize(struct winsize* size) {
+  WriteAll(ResizeRequest, sizeof ResizeRequest - 1);
+  const long long deadline = NowMs() + ResizeWaitMs;
+  while (NowMs() < deadline) {
+    struct timespec pause = {0, 20 * 1000000L};
+    nanosleep(&pause, nullptr);
+    struct winsize now;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &now) == 0) {
+      *size = now;
+      if (now.ws_col >= ScreenColumns && now.ws_row >= ScreenRows) return;
+    }
+  }
+}
+
 }  // namespace
 
 bool StartTerminal() {
@@ -318,14 +337,12 @@ bool StartTerminal() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
     return Refuse("cannot tell the size of the terminal");
   }
-  if (size.ws_col < ScreenColumns || size.ws_row < ScreenRows) {
-    char message[120];
-    snprintf(message, sizeof message, "the terminal is %ux%u; it needs at least %dx%d",
-             unsigned(size.ws_col), unsigned(size.ws_row), ScreenColumns, ScreenRows);
-    return Refuse(message);
-  }
+  if (size.ws_col < ScreenColumns || size.ws_row < ScreenRows) AskForFullSize(&size);
   terminalRows = size.ws_row;
   terminalColumns = size.ws_col;
+  // Still too small: the notice says what is needed, until the user makes it larger.
+  tooSmall = terminalRows < ScreenRows || terminalColumns < ScreenColumns;
+  noticeShown = false;
 
   if (tcgetattr(STDIN_FILENO, &originalModes) == 0) haveOriginalModes = true;
   // Before ncurses starts, which would put its own SIGTSTP handler in.
@@ -371,6 +388,9 @@ bool StartTerminal() {
   if (mouseReporting) WriteAll(MouseOn, sizeof MouseOn - 1);
   redrawAll = true;
   shownCursorVisibility = shownCursorRow = shownCursorColumn = -1;
+  // A size that changed after it was read, before SIGWINCH was ours, is taken at the first
+  // refresh.
+  resized = 1;
   started = 1;
   return true;
 }

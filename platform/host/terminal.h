@@ -6,8 +6,10 @@
 #include "platform/host/key_decode.h"
 #include "platform/runtime.h"
 
-// Takes the terminal over: standard input and output must be a terminal of at least 80x25
-// that can place text. ncursesw on them, the alternate screen, mouse reporting, and the
+// Takes the terminal over: standard input and output must be a terminal that can place
+// text. One below 80x25 is first asked for 80x25 (CSI 8;25;80 t) and given half a second to
+// answer; if it stays smaller, the run starts with the notice of a small terminal. ncursesw
+// on them, the alternate screen, mouse reporting, and the
 // signals: SIGINT and SIGQUIT ignored (a DOS program reads Ctrl+C as a key), SIGTERM and
 // SIGHUP noted for ServeStopRequest, SIGTSTP and SIGCONT give the terminal back and take it
 // again. Answers FALSE, after one line on stderr, when the terminal cannot be had.

@@ -19,6 +19,7 @@ uint32_t clockNow = 0;
 uint16_t clockStep = 1;
 std::vector<uint8_t> environment;
 std::string programPath;
+uint8_t versionMajor = 6, versionMinor = 22;
 
 std::vector<std::string> environmentStrings;
 
@@ -54,6 +55,8 @@ void ResetTestKeyboardAndClock() {
   clockNow = 0;
   clockStep = 1;
   programPath.clear();
+  versionMajor = 6;
+  versionMinor = 22;
   TestSetCommandTail("");
   environmentStrings.clear();
   RebuildEnvironment();
@@ -105,6 +108,16 @@ void DosGetTime(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hun
 }
 
 void TestSetClockStep(uint16_t hundredths) { clockStep = hundredths; }
+
+void DosGetVersion(uint8_t* major, uint8_t* minor) {
+  *major = versionMajor;
+  *minor = versionMinor;
+}
+
+void TestSetDosVersion(uint8_t major, uint8_t minor) {
+  versionMajor = major;
+  versionMinor = minor;
+}
 
 void TestSetClock(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {
   clockNow = ((uint32_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;

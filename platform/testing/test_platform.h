@@ -95,6 +95,8 @@ void TestSetEnvironment(const char* const* strings);
 void TestSetProgramPath(const char* dosPath);
 // The command tail DosCommandTail gives (empty after TestPlatformReset).
 void TestSetCommandTail(const char* tail);
+// The version DosGetVersion answers (6.22 after TestPlatformReset).
+void TestSetDosVersion(uint8_t major, uint8_t minor);
 // Hundredths the clock moves on at each DosGetTime call.
 void TestSetClockStep(uint16_t hundredths);
 void TestSetClock(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths);

@@ -8,7 +8,7 @@ until a menu is really running (its highlight bar is drawn) before it types, bec
 menu throws away the keys typed before it starts.
 
 The names the tests take from here that live in the shared modules (paths, tree(), the
-record reader, the pictures and WRITTEN) are those modules' own.
+record reader, the pictures and WRITTEN, the catalogue) are those modules' own.
 
     with Scratch() as scratch:
         scratch.windows()
@@ -23,6 +23,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from catalogue import CATALOGUE, EXIT_CODES, OUTCOMES, outcome_line  # noqa: F401
 from e2e_paths import BUILD, DISKETTE, GOLDEN, SAMPLE, SOURCE, golden  # noqa: F401
 from file_trees import first_difference, sample_tree, tree  # noqa: F401
 from screen_pictures import PICTURES, VALUE_WIDTH, WRITTEN, Picture  # noqa: F401
@@ -112,11 +113,12 @@ class Scratch:
         self.set_record("I", "C:\\WINDOWS")
         return windows
 
-    def session(self, env=None):
+    def session(self, env=None, **terminal):
         """A run of the program on this scratch; the program file as it is now is kept, to
-        tell what the run's write-back changed."""
+        tell what the run's write-back changed. terminal: more of Terminal's settings
+        (height, output_log)."""
         self.program_before = self.program_bytes()
-        return Session(Terminal([self.program], env=env, cwd=self.drive_c))
+        return Session(Terminal([self.program], env=env, cwd=self.drive_c, **terminal))
 
 
 class Session:
@@ -198,6 +200,10 @@ class Session:
     def values(self, rows, number):
         """The texts the program wrote in the value column of screen 12, 14 or 17."""
         return PICTURES[number].written_texts(rows)
+
+    def directory(self, rows, number):
+        """The directory the program wrote into screen number."""
+        return PICTURES[number].written_texts(rows, "directory")[0]
 
     def install_to_settings(self):
         """From the main menu through an installation into the proposed C:\\WINDOWS, up to the

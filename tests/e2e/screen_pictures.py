@@ -18,6 +18,8 @@ import os
 from collections.abc import Mapping
 from pathlib import Path
 
+from catalogue import SCREEN_FIELDS
+
 ROWS, COLUMNS = 25, 80
 UNKNOWN = "\ufffd"  # a cell a reader could not make out
 
@@ -32,20 +34,12 @@ def cp437_text(data):
     return "".join(CP437[byte] for byte in data)
 
 
-# Cells the program itself writes into a screen, as (rows, first column, width); they are
-# blank in the picture. A first column of None is found in the picture: screen 9 writes
-# from two columns right of the first frame line on row 8, screens 12, 14 and 17 from two
-# columns right of the first ':' on row 17.
+# Cells the program itself writes into a screen, blank in the picture: the fields of the
+# catalogue (catalogue.py), by screen number. A field's first column is fixed, or found in
+# the picture as the program finds it on the drawn screen: two columns right of the first
+# frame line on row 8 (screen 9's progress), or of the first ':' on row 17 (the values).
+WRITTEN = {number: fields for number, fields in SCREEN_FIELDS.items() if fields}
 VALUE_WIDTH = 22
-WRITTEN = {
-    5: ((21,), 9, 64),
-    9: ((8, 10, 12, 14, 16), None, 34),
-    12: ((17, 18, 19), None, VALUE_WIDTH),
-    14: ((17,), None, VALUE_WIDTH),
-    17: ((17, 18), None, VALUE_WIDTH),
-    18: ((9,), 4, 64),
-    19: ((9,), 4, 64),
-}
 
 
 class Picture:
@@ -58,36 +52,58 @@ class Picture:
         self.items = items
         self.grid = grid  # (columns, rows) of a grid layout, None for a list
 
-    def written_column(self):
-        """The first column the program writes on this screen (None: it writes nothing)."""
-        if self.number not in WRITTEN:
-            return None
-        rows, column, _ = WRITTEN[self.number]
-        if column is not None:
-            return column
-        if self.number == 9:
-            return self.rows[8 - 1].index("\u2551") + 1 + 2
-        return self.rows[17 - 1].index(":") + 1 + 2
+    def field(self, content):
+        """The field of the catalogue that holds content on this screen, or None."""
+        for field in WRITTEN.get(self.number, ()):
+            if field["content"] == content:
+                return field
+        return None
+
+    def field_column(self, field):
+        """The first column of a field; None when the program writes it nowhere."""
+        if field["anchor"] == "column":
+            return field["column"]
+        anchor = "\u2551" if field["anchor"] == "frame line" else ":"
+        at = self.rows[field["anchor_row"] - 1].find(anchor)
+        if at < 0 or at + 3 + field["width"] - 1 > COLUMNS:
+            return field["fallback_column"] or None
+        return at + 3
+
+    def main_field(self, content=None):
+        """The field that holds content, or without one the screen's own: its entry field,
+        progress or values before the directory it names."""
+        if content is not None:
+            return self.field(content)
+        fields = WRITTEN.get(self.number, ())
+        others = [field for field in fields if field["content"] != "directory"]
+        return (others or list(fields) or [None])[0]
+
+    def written_column(self, content=None):
+        """The first column of the field that holds content (see main_field); None when the
+        program writes nothing here."""
+        field = self.main_field(content)
+        return self.field_column(field) if field else None
 
     def written_rows(self):
         """The rows (from 1) on which the program writes, in order."""
-        return WRITTEN[self.number][0] if self.number in WRITTEN else ()
+        return sorted({row for field in WRITTEN.get(self.number, ()) for row in field["rows"]})
 
     def written_cells(self, row):
-        """Columns (from 1) of the row that the program writes, or an empty range."""
-        if row not in self.written_rows():
-            return range(0)
-        first = self.written_column()
-        return range(first, first + WRITTEN[self.number][2])
+        """Columns (from 1) of the row that the program writes, in order."""
+        cells = set()
+        for field in WRITTEN.get(self.number, ()):
+            column = self.field_column(field)
+            if column and row in field["rows"]:
+                cells.update(range(column, min(column + field["width"], COLUMNS + 1)))
+        return sorted(cells)
 
-    def written_texts(self, rows):
-        """What the shown rows hold in the cells the program writes, one text a row,
-        trailing blanks dropped."""
-        texts = []
-        for row in self.written_rows():
-            cells = self.written_cells(row)
-            texts.append(rows[row - 1].ljust(COLUMNS)[cells.start - 1: cells.stop - 1].rstrip())
-        return texts
+    def written_texts(self, rows, content=None):
+        """What the shown rows hold in the field that holds content (see main_field), one
+        text a row, trailing blanks dropped."""
+        field = self.main_field(content)
+        first = self.field_column(field)
+        return [rows[row - 1].ljust(COLUMNS)[first - 1: first - 1 + field["width"]].rstrip()
+                for row in field["rows"]]
 
     def differences(self, rows, pointer=None, unknown=None):
         """(row, column, shown, drawn) of every cell of the shown rows that is not this

@@ -27,10 +27,10 @@ class DosPlatform(unittest.TestCase):
         c_image = dos.fat_image(dos.RUNS / "platform-c.img", content, read_only=["READONLY.TXT"])
         commands = ["c:", "SELFTEST VECTORS > C:\\V0.TXT", "SELFTEST BREAKON",
                     "SELFTEST VECTORS > C:\\V1.TXT",
-                    "SELFTEST CHECKS 12 > C:\\OUT.TXT", "if errorlevel 1 echo 1 > C:\\CODE.TXT",
+                    "SELFTEST CHECKS 12 > C:\\OUT.TXT", "if errorlevel 7 echo 7 > C:\\CODE.TXT",
                     "SELFTEST VECTORS > C:\\V2.TXT", "pause", "SELFTEST MOUSE > C:\\MOUSE.TXT",
                     "SELFTEST VECTORS > C:\\V3.TXT", "SELFTEST OLDCPU > C:\\OLDCPU.TXT",
-                    "if errorlevel 1 echo 1 > C:\\OLDCODE.TXT"]
+                    "if errorlevel 7 echo 7 > C:\\OLDCODE.TXT"]
         with dos.Run("platform", commands, windowed=True, c_image=c_image) as run:
             rows = run.wait_text("heap overflow", label="runtime-error")
             # The display was given back (the mode set again clears it) before the message.
@@ -47,7 +47,7 @@ class DosPlatform(unittest.TestCase):
         self.assertNotIn("SHOWN BY THE CHILD", files["OUT.TXT"].decode("ascii"))
         heap = int(next(line for line in lines if line.startswith("heap ")).split()[1])
         self.assertGreater(heap, 200000)  # DOS memory beyond the program, not its data segment
-        self.assertEqual(files["CODE.TXT"].strip(), b"1")
+        self.assertEqual(files["CODE.TXT"].strip(), b"7")  # cannot run here: no memory
         self.assertEqual(files["EXEC.TXT"].strip(), b"run")
         # The hook reset the mouse, which puts the pointer back from the corner.
         self.assertNotEqual(files["MOUSE.TXT"].strip(), b"pointer 0 0")
@@ -64,9 +64,10 @@ class DosPlatform(unittest.TestCase):
             self.assertEqual(vectors[name], vectors["V0"], name)
         self.assertEqual([found[name]["break"] for name in found], ["0", "1", "1", "1"])
 
-        # What an 8086, 186 or 286 would get: the one line and a non-zero exit code.
+        # What an 8086, 186 or 286 would get: the one line and the exit code of a run that
+        # cannot run here.
         self.assertEqual(files["OLDCPU.TXT"], b"TARVSET needs an 80386 or later processor.\r\n")
-        self.assertEqual(files["OLDCODE.TXT"].strip(), b"1")
+        self.assertEqual(files["OLDCODE.TXT"].strip(), b"7")
 
     def test_presses_counted_while_the_key_poll_waits(self):
         # Three quick clicks on row 10, column 20 while the program waits in its key poll,

@@ -36,12 +36,15 @@ REMOVAL = [
 
 
 def dos_run(run, steps):
+    """Waits for each screen and types its keys; answers the rows of each screen by number."""
+    shown = {}
     for step, keys in steps:
         if isinstance(step, int):
-            run.wait_screen(step, label=f"screen{step}")
+            shown[step] = run.wait_screen(step, label=f"screen{step}")
         else:
             run.wait_text(step, label="progress")
         run.keys(*keys)
+    return shown
 
 
 class DosRemoval(unittest.TestCase):
@@ -70,8 +73,11 @@ class DosRemoval(unittest.TestCase):
 
         with dos.Run("removal-remove", ["a:", "TARVSET"], windowed=True, image=first.image,
                      drive_c=first.drive_c) as second:
-            dos_run(second, REMOVAL)
+            shown = dos_run(second, REMOVAL)
             self.assertTrue(second.wait_exit(30), "TARVSET did not return to DOS")
+        # The removal's screens name the directory they act on, on a row of its own.
+        for number, row in ((12, 6), (21, 8), (22, 8)):
+            self.assertEqual(shown[number][row - 1][5:].split(" ")[0], "C:\\WINDOWS", number)
         removed = dos.tree(second.drive_c / "WINDOWS")
         expected = dict(before)
         for name in ("SYSTEM.INI", "SYSTEM/SETUP.INF"):

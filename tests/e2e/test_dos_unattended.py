@@ -55,7 +55,9 @@ class DosUnattended(unittest.TestCase):
                                "Updating SETUP.INF............Done",
                                "Updating SYSTEM.INI file......Done",
                                "Creating [TARVMOUSE] keyword..Done",
-                               "Installation completed"])
+                               "Installation completed in C:\\WINDOWS: TMOUSE.DRV is in its "
+                               "SYSTEM directory, and SETUP.INF and SYSTEM.INI name it.",
+                               "Mouse settings in SYSTEM.INI: Serial on COM2, West, 2 buttons."])
         golden = dos.SOURCE / "tests" / "golden" / "e2e"
         windows = c / "WINDOWS"
         self.assertEqual((c / "INSTALLD.INI").read_bytes(),

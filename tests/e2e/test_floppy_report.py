@@ -154,7 +154,7 @@ class FloppyReport(unittest.TestCase):
         with Diskette() as disk:
             result = subprocess.run([disk.program], stdin=subprocess.DEVNULL, capture_output=True,
                                     cwd=disk.current, timeout=10)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 7)  # cannot run here
         self.assertEqual(result.stdout, b"")
         lines = result.stderr.decode().splitlines()
         self.assertEqual(len(lines), 1, lines)
@@ -164,23 +164,27 @@ class FloppyReport(unittest.TestCase):
         for term in ("nosuchterminal", "dumb"):
             with self.subTest(term=term), Diskette() as disk, \
                     Terminal([disk.program], env={"TERM": term}, cwd=disk.current) as terminal:
-                self.assertEqual(terminal.wait_for_exit(), 1)
+                self.assertEqual(terminal.wait_for_exit(), 7)
                 shown = [row for row in terminal.screen() if row]
                 self.assertEqual(len(shown), 1, shown)
                 self.assertIn(term, shown[0])
                 self.assert_terminal_given_back(terminal)
 
-    def test_refused_in_a_terminal_below_80x25(self):
+    def test_a_terminal_below_80x25_shows_the_size_it_needs_until_it_is_larger(self):
+        # tmux keeps its window's size when the program asks for 80x25.
         for width, height in ((70, 20), (80, 24), (79, 25)):
             with self.subTest(size="%dx%d" % (width, height)), Diskette() as disk, \
                     Terminal([disk.program], cwd=disk.current, width=width,
                              height=height) as terminal:
-                self.assertEqual(terminal.wait_for_exit(), 1)
-                shown = [row for row in terminal.screen() if row]
-                self.assertEqual(len(shown), 1, shown)
-                self.assertIn("%dx%d" % (width, height), shown[0])
-                self.assertIn("80x25", shown[0])
-                self.assert_terminal_given_back(terminal)
+                rows = terminal.wait_for_text("TARVSET needs 80x25:")
+                self.assertTrue(any("The terminal is %dx%d." % (width, height) in row
+                                    for row in rows), rows)
+                terminal.tmux("resize-window", "-t", "tarvset", "-x", "80", "-y", "25")
+                terminal.width, terminal.height = 80, 25
+                # Made larger, the run goes on: here, without a screen file, to its report.
+                self.assert_report(terminal)
+                terminal.send_keys("Enter")
+                self.assertEqual(terminal.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -324,7 +324,7 @@ class TwoRuns(InstallerTestCase):
                 program_before = scratch.program_bytes()
                 with scratch.start() as second:
                     status = second.terminal.wait_for_exit()
-                self.assertEqual(status, 1)
+                self.assertEqual(status, 7)  # cannot run now
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run of %s is in progress" % scratch.program, message)
@@ -360,7 +360,7 @@ class TwoRuns(InstallerTestCase):
                 first.wait_menu(6)
                 windows_before = lstat_tree(scratch.drive_c)
                 with scratch.start(other) as second:
-                    self.assertEqual(second.terminal.wait_for_exit(), 1)
+                    self.assertEqual(second.terminal.wait_for_exit(), 7)
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run is working in C:\\WINDOWS", message)
@@ -392,7 +392,7 @@ class TwoRuns(InstallerTestCase):
                     second.wait_field("C:\\WINDOWS")
                     second.keys("Enter")
                     status = second.terminal.wait_for_exit()
-                self.assertEqual(status, 1)
+                self.assertEqual(status, 7)
                 message = scratch.messages()
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertIn("another run is working in C:\\WINDOWS", message)
@@ -441,7 +441,7 @@ class TwoRuns(InstallerTestCase):
                             run.finish()
                             finished.append(index)
                         else:
-                            self.assertEqual(run.terminal.wait_for_exit(), 1)
+                            self.assertEqual(run.terminal.wait_for_exit(), 7)
                             message = stderr[index].read_text()
                             self.assertIn("another run is working in", message)
                             self.assertEqual(programs[index].read_bytes(), befores[index],

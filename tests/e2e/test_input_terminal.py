@@ -201,6 +201,8 @@ class Terminals(InstallerTestCase):
                 self.assertEqual(run.values(rows, 12), ["PS/2 Mouse", "North", "3"])
                 run.keys("Down")  # past Finish to the removal
                 run.wait_menu(12, 6)
+                run.keys("Down")  # another directory
+                run.wait_menu(12, 7)
                 run.keys("Down")  # and round to Mouse type
                 run.wait_menu(12, 1)
                 run.keys("Enter")

@@ -14,10 +14,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import fat_images as fat  # noqa: E402
 import qemu_runner as qemu  # noqa: E402
 from e2e_paths import DOS_DIR, SAMPLE, SOURCE, golden  # noqa: E402
+from catalogue import outcome_line  # noqa: E402
 from file_trees import describe_differences, sample_tree  # noqa: E402
 
-NOTE = ("TARVSET could not note its progress in its own program file (it may be "
-        "write-protected): the next start will not resume where this one ended.")
+# The note of a run whose record could not be written: two lines, each under 80 columns.
+NOTE = ["TARVSET could not note its progress in its own program file (it may be",
+        "write-protected): the next start will not resume where this one ended."]
 # What DOS, or a command interpreter as a child, would say about a drive.
 DOS_WORDS = ("Abort", "Retry", "Fail", "Ignore", "rite protect", "ot ready", "Error", "error")
 
@@ -48,6 +50,12 @@ def console(rows):
     return "".join(row.rstrip().ljust(80) for row in rows)
 
 
+def note_shown(rows):
+    """Whether the console shows the note, each of its lines on a row of its own."""
+    shown = [row.rstrip() for row in rows]
+    return any(shown[at:at + len(NOTE)] == NOTE for at in range(len(shown)))
+
+
 class MediaTestCase(unittest.TestCase):
     def assertQuiet(self, rows, what):
         """No word of DOS's about a drive on the rows (the screens the program draws are
@@ -64,7 +72,7 @@ class MediaTestCase(unittest.TestCase):
         machine.keys("F")
         rows = machine.wait_prompt()
         self.assertQuiet(rows, "the console after the run")
-        self.assertEqual(NOTE in console(rows), note, console(rows))
+        self.assertEqual(note_shown(rows), note, console(rows))
 
 
 class WriteProtectedDiskette(MediaTestCase):
@@ -94,10 +102,12 @@ class WriteProtectedDiskette(MediaTestCase):
 
         removal = files["REMOVE.LOG"].decode("ascii").splitlines()
         self.assertIn("Driver Removed", removal[0])
-        self.assertEqual(removal[-1], NOTE)
+        self.assertEqual(removal[-2:], NOTE)
         self.assertTree(machine.c_tree("WINDOWS"), removed_tree())
         installation = files["INSTALL.LOG"].decode("ascii").splitlines()
-        self.assertEqual(installation[-2:], ["Installation completed", NOTE])
+        self.assertEqual(installation[-4:], [outcome_line("Done", "C:\\WIN2"),
+                                             "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, "
+                                             "3 buttons.", *NOTE])
         self.assertTree(machine.c_tree("WIN2"), installed_tree())
         # Nothing reached the diskette.
         self.assertEqual(machine.image.read_bytes(), (DOS_DIR / "TARVSET.IMG").read_bytes())
@@ -120,7 +130,7 @@ class DisketteTakenOut(MediaTestCase):
             machine.keys("ret")
             rows = machine.wait_prompt()
             self.assertQuiet(rows, "the console after the run")
-            self.assertIn(NOTE, console(rows))
+            self.assertTrue(note_shown(rows), console(rows))
             machine.flush()
             self.assertTree(machine.c_tree(), sample_tree())
 

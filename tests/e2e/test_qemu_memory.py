@@ -15,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
+from catalogue import outcome_line  # noqa: E402
 from e2e_paths import DOS_DIR, TEST_PROGRAMS  # noqa: E402
 from file_trees import describe_differences, sample_tree  # noqa: E402
 
@@ -25,7 +26,9 @@ LINE = re.compile(r"TARVSET cannot run here: it needs (\d+) KB more free memory\
                   r"Nothing has been changed\.$")
 PROGRESS_DONE = "Creating [TARVMOUSE] keyword..Done"
 STEPS = ["Copying files.................Done", "Updating SETUP.INF............Done",
-         "Updating SYSTEM.INI file......Done", PROGRESS_DONE, "Installation completed"]
+         "Updating SYSTEM.INI file......Done", PROGRESS_DONE,
+         outcome_line("Done", "C:\\WINDOWS"),
+         "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, 2 buttons."]
 
 
 def loading_kilobytes():

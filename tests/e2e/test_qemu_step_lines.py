@@ -10,15 +10,23 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
+from catalogue import outcome_line  # noqa: E402
 
 # A machine under load may take long to boot with QEMU's emulation.
 BOOT = 120
 
+
+
+def wrapped(line):
+    """A line as the 80 columns of the console show it."""
+    return [line[at:at + 80].rstrip() for at in range(0, len(line), 80)]
+
+
 INSTALLED = ["Copying files.................Done", "Updating SETUP.INF............Done",
              "Updating SYSTEM.INI file......Done", "Creating [TARVMOUSE] keyword..Done",
-             "Installation completed"]
-REMOVED = ["Driver Removed: SYSTEM.INI and SETUP.INF name the drivers they named before the "
-           "installation."]
+             *wrapped(outcome_line("Done", "C:\\WINDOWS")),
+             "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, 2 buttons."]
+REMOVED = wrapped(outcome_line("Removed", "C:\\WINDOWS"))
 
 
 class QemuStepLines(unittest.TestCase):
@@ -30,10 +38,9 @@ class QemuStepLines(unittest.TestCase):
             machine.wait_serial("ended", timeout=BOOT + 60)
             rows = [row.rstrip() for row in machine.wait_text("last", label="console")]
         first, last = rows.index("first"), rows.index("last")
-        # The removal's line is longer than a row: the console wraps it.
+        # The outcomes' lines are longer than a row: the console wraps them.
         printed = rows[first + 1:last]
-        wrapped = [REMOVED[0][:80].rstrip(), REMOVED[0][80:]]
-        self.assertEqual(printed, INSTALLED + wrapped, "\n".join(rows))
+        self.assertEqual(printed, INSTALLED + REMOVED, "\n".join(rows))
 
 
 if __name__ == "__main__":

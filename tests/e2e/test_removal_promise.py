@@ -148,9 +148,9 @@ class RemovalPromise(unittest.TestCase):
 
     def test_refused_removals_change_nothing(self):
         cases = [
-            ("a saved value made a header", "TMOUSE.SAV cannot be trusted",
+            ("a saved value made a header", "cannot be trusted",
              lambda w: self.edit(w / "SYSTEM" / "TMOUSE.SAV", b"boot=mouse.drv=mouse.drv", b"boot=[386Enh]")),
-            ("the driver of before is gone", "name the mouse driver mouse.drv, which is not there",
+            ("the driver of before is gone", "mouse.drv, which is not there",
              lambda w: (w / "SYSTEM" / "MOUSE.DRV").unlink()),
         ]
         for what, said, spoil in cases:

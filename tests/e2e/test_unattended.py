@@ -1,9 +1,14 @@
 """The Linux program without menus, as a script runs it: standard input from /dev/null,
 standard output a pipe, no terminal. A table of command lines with their exit codes and the
 files after each: an installation gives the files of an interactive one with the same
-choices, a refused or failed one changes nothing it should not."""
+choices, a refused or failed one changes nothing it should not. Every exit code of the
+README's table, with its message on standard output; a switch alone on an installed driver;
+the dry run, which changes nothing and prints what the real run then writes."""
 
+import collections
+import fcntl
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -11,25 +16,45 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import GOLDEN, Scratch, tree  # noqa: E402
+from installer_session import (CATALOGUE, EXIT_CODES, GOLDEN, SOURCE, Scratch,  # noqa: E402
+                               outcome_line, tree)
+
+ADDED_LINE = re.compile(r"^  (SYSTEM\\SETUP\.INF|SYSTEM\.INI) \+(?: (.*))?$")
+
+
+def lines_of(data):
+    """The text lines of a Windows file, without the end mark."""
+    return data.split(b"\x1a")[0].decode("latin-1").split("\r\n")
+
+
+def is_subsequence(items, sequence):
+    found = iter(sequence)
+    return all(any(item == other for other in found) for item in items)
 
 
 class Unattended(unittest.TestCase):
-    def run_program(self, scratch, *arguments, env=None):
+    def run_full(self, scratch, *arguments, env=None):
         environment = {k: v for k, v in os.environ.items() if k != "TERM"}
         environment.update(env or {})
         result = subprocess.run([str(scratch.program), *arguments], cwd=scratch.drive_c,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=environment, timeout=60)
-        return result.returncode, result.stdout.decode("ascii", "replace")
+        return (result.returncode, result.stdout.decode("ascii", "replace"),
+                result.stderr.decode("ascii", "replace"))
+
+    def run_program(self, scratch, *arguments, env=None):
+        return self.run_full(scratch, *arguments, env=env)[:2]
 
     def test_installations(self):
         cases = [
-            (["C:\\WINDOWS", "/T:COM2", "/B:2", "/O:W"], "system_com2_west_2.ini"),
-            (["c:\\windows\\", "/t:bus", "/o:east"], "system_bus_east_3.ini"),
-            (["C:\\WINDOWS/T:PS2/B:3/O:NORTH"], "system_ps2_north_3.ini"),
+            (["C:\\WINDOWS", "/T:COM2", "/B:2", "/O:W"], "system_com2_west_2.ini",
+             "Serial on COM2, West, 2 buttons"),
+            (["c:\\windows\\", "/t:bus", "/o:east"], "system_bus_east_3.ini",
+             "Tarvicor Bus Mouse, East, 3 buttons"),
+            (["C:\\WINDOWS/T:PS2/B:3/O:NORTH"], "system_ps2_north_3.ini",
+             "PS/2 Mouse, North, 3 buttons"),
         ]
-        for arguments, golden in cases:
+        for arguments, golden, settings in cases:
             with self.subTest(arguments=arguments), Scratch() as scratch:
                 windows = scratch.windows()
                 code, output = self.run_program(scratch, *arguments)
@@ -39,7 +64,8 @@ class Unattended(unittest.TestCase):
                     "Updating SETUP.INF............Done",
                     "Updating SYSTEM.INI file......Done",
                     "Creating [TARVMOUSE] keyword..Done",
-                    "Installation completed"])
+                    outcome_line("Done", "C:\\WINDOWS"),
+                    "Mouse settings in SYSTEM.INI: %s." % settings])
                 self.assertEqual((windows / "SYSTEM.INI").read_bytes(),
                                  (GOLDEN / golden).read_bytes())
                 self.assertEqual((windows / "SYSTEM" / "SETUP.INF").read_bytes(),
@@ -95,7 +121,7 @@ class Unattended(unittest.TestCase):
             self.assertEqual(self.run_program(scratch, "C:\\WINDOWS", "/T:BUS")[0], 0)
             code, output = self.run_program(scratch, "C:\\WINDOWS", "/R")
             self.assertEqual(code, 0, output)
-            self.assertIn("Driver Removed", output)
+            self.assertIn(outcome_line("Removed", "C:\\WINDOWS"), output)
             # Only the end mark the program writes is new.
             self.assertEqual(tree(windows),
                              {name: data + b"\x1a" if name in ("SYSTEM.INI", "SYSTEM/SETUP.INF")
@@ -108,13 +134,137 @@ class Unattended(unittest.TestCase):
             self.assertEqual(code, 1, output)
 
     def test_usage(self):
+        # /? as on DOS, and what a Linux user tries first.
+        for arguments in (["/?"], ["--help"], ["-h"], ["C:\\WINDOWS", "--help"]):
+            with self.subTest(arguments=arguments), Scratch() as scratch:
+                scratch.windows()
+                program = scratch.program_bytes()
+                before = tree(scratch.drive_c)
+                code, output, errors = self.run_full(scratch, *arguments)
+                self.assertEqual(code, EXIT_CODES["usage"])
+                self.assertIn("TARVSET directory [/T:type] [/B:buttons] [/O:orientation] [/N]",
+                              output)
+                self.assertEqual(errors, "")
+                self.assertEqual(scratch.program_bytes(), program)
+                self.assertEqual(tree(scratch.drive_c), before)
+
+    def test_every_exit_code_of_the_readme(self):
+        def locked(scratch, windows):
+            # Another run holds the program file as a run does.
+            holder = open(scratch.program, "rb")
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            return holder
+
+        def read_only(scratch, windows):
+            os.chmod(windows / "SYSTEM.INI", 0o444)
+
+        def no_pointing_device(scratch, windows):
+            (windows / "SYSTEM" / "SETUP.INF").write_bytes(b"[setup]\r\nhelp=setup.hlp\r\n")
+
+        def installed_without_the_driver_of_before(scratch, windows):
+            self.assertEqual(self.run_full(scratch, "C:\\WINDOWS")[0], 0)
+            (windows / "SYSTEM" / "MOUSE.DRV").unlink()
+
+        cases = [
+            # arguments, how the scratch is spoiled, exit code, words of the last line
+            (["C:\\WINDOWS"], None, 0, "Installation completed in C:\\WINDOWS"),
+            (["C:\\WINDOWS", "/Z"], None, 1, "switch is not known"),
+            (["C:\\NOWHERE"], None, 2, "Directory Not Found"),
+            (["C:\\WINDOWS"], read_only, 3, "Windows Files Are Read-Only"),
+            (["C:\\WINDOWS"], lambda s, w: (w / "SYSTEM" / "SETUP.INF").unlink(), 4,
+             "SETUP.INF Not Found"),
+            (["C:\\WINDOWS"], lambda s, w: (s.diskette / "TMOUSE.DRV").unlink(), 5,
+             "Driver Not Copied"),
+            (["C:\\WINDOWS"], no_pointing_device, 6, "Windows Files Not Updated"),
+            (["C:\\WINDOWS"], locked, 7, "another run of"),
+            (["C:\\WINDOWS", "/R"], None, 8, "Nothing to Remove"),
+            (["C:\\WINDOWS", "/R"], installed_without_the_driver_of_before, 9, "Removal Refused"),
+        ]
+        for arguments, spoil, expected, words in cases:
+            with self.subTest(code=expected), Scratch() as scratch:
+                windows = scratch.windows()
+                holder = spoil(scratch, windows) if spoil else None
+                code, output, errors = self.run_full(scratch, *arguments)
+                if holder:
+                    holder.close()
+                self.assertEqual(code, expected, output + errors)
+                self.assertIn(words, output, "the message goes where a log taken with > has it")
+                self.assertEqual(errors, "")
+        # The README's table gives each of them, and none other.
+        codes = {outcome["exit_code"] for outcome in CATALOGUE["outcomes"]}
+        codes |= set(EXIT_CODES.values())
+        readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+        table = {int(code) for code in re.findall(r"^\| (\d+) \|", readme, re.MULTILINE)}
+        self.assertEqual(table, codes)
+        self.assertEqual(codes, set(code for _, _, code, _ in cases))
+
+    def test_a_switch_alone_changes_only_its_value(self):
         with Scratch() as scratch:
-            scratch.windows()
-            program = scratch.program_bytes()
-            code, output = self.run_program(scratch, "/?")
-            self.assertEqual(code, 0)
-            self.assertIn("TARVSET directory [/T:type] [/B:buttons] [/O:orientation]", output)
-            self.assertEqual(scratch.program_bytes(), program)
+            windows = scratch.windows()
+            self.assertEqual(self.run_program(scratch, "C:\\WINDOWS", "/T:COM2", "/O:W")[0], 0)
+            code, output = self.run_program(scratch, "C:\\WINDOWS", "/B:2")
+            self.assertEqual(code, 0, output)
+            self.assertIn("Mouse settings in SYSTEM.INI: Serial on COM2, West, 2 buttons.", output)
+            self.assertEqual((windows / "SYSTEM.INI").read_bytes(),
+                             (GOLDEN / "system_com2_west_2.ini").read_bytes())
+
+    def test_dry_run_changes_nothing_and_prints_what_the_installation_writes(self):
+        older = b"TMOUSE.DRV 0.9, an older driver\r\n"
+
+        def fresh(scratch, windows):
+            pass
+
+        def older_driver(scratch, windows):
+            (windows / "SYSTEM" / "TMOUSE.DRV").write_bytes(older)
+
+        def installed(scratch, windows):
+            self.assertEqual(self.run_program(scratch, "C:\\WINDOWS", "/T:BUS", "/O:S")[0], 0)
+
+        def no_pointing_device(scratch, windows):
+            (windows / "SYSTEM" / "SETUP.INF").write_bytes(b"[setup]\r\nhelp=setup.hlp\r\n")
+
+        cases = [(fresh, ["/T:COM2", "/B:2", "/O:W"]), (older_driver, []),
+                 (installed, ["/B:2"]), (no_pointing_device, [])]
+        for prepare, switches in cases:
+            with self.subTest(prepare.__name__), Scratch() as scratch:
+                windows = scratch.windows()
+                prepare(scratch, windows)
+                before = tree(scratch.drive_c)
+                program = scratch.program_bytes()
+                code, output, errors = self.run_full(scratch, "C:\\WINDOWS", *switches, "/N")
+                self.assertEqual(errors, "")
+                self.assertEqual(tree(scratch.drive_c), before, "the dry run changed a file")
+                self.assertEqual(scratch.program_bytes(), program, "the dry run wrote the record")
+
+                printed = collections.defaultdict(list)
+                for line in output.splitlines():
+                    match = ADDED_LINE.match(line)
+                    if match:
+                        printed[match.group(1).replace("\\", "/")].append(match.group(2) or "")
+                real, real_output = self.run_program(scratch, "C:\\WINDOWS", *switches)
+                self.assertEqual(code, real, output + real_output)
+                after = tree(scratch.drive_c)
+                if real != 0:
+                    self.assertIn("Dry run: nothing has been changed.", output)
+                    continue
+                self.assertIn("Dry run: the installation into C:\\WINDOWS would complete", output)
+                for name in ("SYSTEM.INI", "SYSTEM/SETUP.INF"):
+                    old = lines_of(before["WINDOWS/" + name])
+                    new = lines_of(after["WINDOWS/" + name])
+                    # Every line printed is written, in its order, and nothing new is written
+                    # that was not printed.
+                    self.assertTrue(printed[name], name)
+                    self.assertTrue(is_subsequence(printed[name], new), (name, printed[name]))
+                    added = collections.Counter(new) - collections.Counter(old)
+                    self.assertFalse(added - collections.Counter(printed[name]), (name, added))
+                # The driver as the dry run said.
+                self.assertEqual(after["WINDOWS/SYSTEM/TMOUSE.DRV"],
+                                 (scratch.diskette / "TMOUSE.DRV").read_bytes())
+                kept = "would become SYSTEM\\TMOUSE.OLD" in output
+                self.assertEqual(kept, "WINDOWS/SYSTEM/TMOUSE.OLD" in after, output)
+                if kept:
+                    self.assertEqual(after["WINDOWS/SYSTEM/TMOUSE.OLD"],
+                                     before["WINDOWS/SYSTEM/TMOUSE.DRV"])
 
 
 if __name__ == "__main__":

@@ -48,9 +48,12 @@ class Terminal:
     command: the program and its arguments. env: variables set on top of a small clean
     environment (PATH, HOME, LANG=C.UTF-8, TERM); a value of None removes one. cwd: the
     current directory of the program. term: the terminal type (TERM) tmux emulates.
+    output_log: a file that receives every byte the program writes to the terminal, from
+    its first one on (the program starts only once tmux copies the pane's output there).
     """
 
-    def __init__(self, command, env=None, cwd=None, width=80, height=25, term=None):
+    def __init__(self, command, env=None, cwd=None, width=80, height=25, term=None,
+                 output_log=None):
         self.command = [str(part) for part in command]
         self.cwd = str(cwd) if cwd is not None else os.getcwd()
         self.width = width
@@ -67,6 +70,7 @@ class Terminal:
                 self.environment.pop(name, None)
             else:
                 self.environment[name] = str(value)
+        self.output_log = str(output_log) if output_log is not None else None
         self.socket = "tarvset-test-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.folder = None
         self.config = None
@@ -107,9 +111,15 @@ class Terminal:
         # signal, is not inherited) and then waits, so that the pane stays as it was left.
         line = "trap : INT QUIT; %s; echo $? > %s.new && mv %s.new %s; exec sleep 86400" % (
             program, status, status, status)
+        go = os.path.join(self.folder, "go")
+        if self.output_log is not None:
+            line = "until [ -e %s ]; do sleep 0.02; done; %s" % (shlex.quote(go), line)
         self.tmux("new-session", "-d", "-s", SESSION, "-x", str(self.width), "-y", str(self.height),
                   "-c", self.cwd, line)
         self.started = True
+        if self.output_log is not None:
+            self.tmux("pipe-pane", "-o", "-t", SESSION, "cat >> %s" % shlex.quote(self.output_log))
+            open(go, "w").close()
 
     def kill(self):
         """Ends the session and its server, whatever state they are in."""

@@ -39,6 +39,7 @@
 #include <tuple>
 #include <vector>
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/main_sequence.h"
 #include "control/state_record.h"
@@ -63,14 +64,17 @@ const std::string Window = "window";
 constexpr uint16_t MenuLimit = 60;  // more menus than any way through the installer shows
 const char* const Environment[] = {"PATH=C:\\DOS", "COMSPEC=Z:\\COMMAND.COM", nullptr};
 
-// The screens that report a failure to the user; every choice on them ends the run, and on
-// 18 and 19 item 2 does.
-const std::set<uint16_t> FailureScreens = {7, 8, 10, 11, 15, 16, 18, 19, 20};
-// The removal's screens that end it without a removal: nothing to remove, not removed, refused.
-const std::set<uint16_t> RemovalFailureScreens = {23, 24, 25};
-constexpr uint16_t ConfirmationScreen = 6;
-constexpr uint16_t ProgressScreen = 9;
-constexpr uint16_t SettingsScreen = 12;
+// The screens that report a failure to the user, as the catalogue has them; their first
+// item ends the run, and on 18 and 19 item 2 does.
+std::set<uint16_t> CatalogueFailureScreens() {
+  std::set<uint16_t> screens;
+  for (uint16_t i = 0; i < ScreenEntryCount; ++i)
+    if (Screens[i].role == RoleFailure) screens.insert(Screens[i].number);
+  return screens;
+}
+const std::set<uint16_t> FailureScreens = CatalogueFailureScreens();
+constexpr uint16_t ProgressScreen = ScreenProgress;
+constexpr uint16_t SettingsScreen = ScreenSettings;
 // Columns 1-22 of the pointing device entry, as the installation writes it.
 constexpr char PointingEntry[] = "tmouse   = tmouse.drv,";
 
@@ -192,13 +196,13 @@ uint16_t Answer(uint16_t screen) {
   switch (screen) {
     case SettingsScreen:
       for (uint16_t i = 0; i < report.menuCount; ++i)
-        if (report.menus[i] == SettingsScreen) return 5;  // finish
+        if (report.menus[i] == SettingsScreen) return SettingsFinish;
       return 1;
-    case 13:
+    case ScreenMouseType:
       return 2;
-    case 18:
-    case 19:
-      return 2;  // end the run rather than retype
+    case ScreenNoDirectory:
+    case ScreenNoWinIni:
+      return RetypeExit;  // end the run rather than retype
     default:
       return 1;
   }
@@ -609,7 +613,7 @@ class FaultInjection : public ::testing::Test {
       const uint16_t screen = report.menus[i];
       failureShown = failureShown || FailureScreens.count(screen) != 0;
       completed = completed || screen == ProgressScreen;
-      if (screen == SettingsScreen) saved = report.answers[i] == 5;
+      if (screen == SettingsScreen) saved = report.answers[i] == SettingsFinish;
       if (FailureScreens.count(screen) != 0) saved = false;
     }
     if (saved && ReadFile(Windows() / "SYSTEM.INI").find(SavedSection) == std::string::npos)
@@ -916,6 +920,64 @@ TEST_F(FaultInjection, InstallationWithoutMenusReplacingInDosOrder) {
   EXPECT_GT(outcome.window, 0u) << "no cut landed between the two renames";
 }
 
+// A dry run changes nothing on the disk whatever fails under it: with each operation it
+// makes refused, finding nothing, or the disk full from there on, over a fresh tree and over
+// an installed one, each with the work files a stopped run left, every file of C: and the
+// program file stay byte for byte as they were.
+TEST_F(FaultInjection, DryRunChangesNothingWhateverFails) {
+  const auto prepare = [](const Scenario& scenario) {
+    Prepare(scenario);
+    WriteFile(Windows() / "SYSTEM.TVB", "[boot]\r\na work file a stopped run left");
+    WriteFile(Windows() / "SYSTEM" / "SETUP.TVB", "[setup]\r\nanother one");
+  };
+  const auto everything = [] {
+    Tree files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "C"))
+      files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    files[ProgramFile().string()] = ReadFile(ProgramFile());
+    return files;
+  };
+  uint32_t tried = 0;
+  std::vector<std::string> faults;
+  for (const fs::path& windows : {Sample, installed}) {
+    const Scenario scenario = {"dry run", windows, 'F', false, "C:\\WINDOWS",
+                               "C:\\WINDOWS /T:COM2 /N"};
+    prepare(scenario);
+    const Tree before = everything();
+    std::vector<Operation> seen;
+    injection = Injection();
+    injection.log = &seen;
+    SetHostFaultHook(Hook);
+    injection.base = HostOperationCount();
+    ASSERT_TRUE(TestRun(RunInstaller));
+    SetHostFaultHook(nullptr);
+    ASSERT_EQ(TestLastExitCode(), 0) << "the faultless dry run would install";
+    ASSERT_EQ(everything(), before) << "the faultless dry run changed something";
+    for (uint32_t point = 1; point <= seen.size(); ++point) {
+      for (const Mode mode : {Mode::Fail, Mode::Vanish, Mode::Full}) {
+        if (mode == Mode::Full && seen[point - 1].kind != HostOperation::Write) continue;
+        prepare(scenario);
+        injection = Injection();
+        injection.mode = mode;
+        injection.point = point;
+        SetHostFaultHook(Hook);
+        injection.base = HostOperationCount();
+        const bool ended = TestRun(RunInstaller);
+        SetHostFaultHook(nullptr);
+        ++tried;
+        if (!ended || everything() != before)
+          faults.push_back(std::string(ModeName(mode)) + " operation " + std::to_string(point) +
+                           " (" + OperationName(seen[point - 1].kind) + " " + seen[point - 1].path +
+                           ")" + (ended ? ": something changed" : ": the run did not end"));
+      }
+    }
+  }
+  printf("fault injection, dry runs: %u injection points tried, %zu did not hold\n", tried,
+         faults.size());
+  for (const std::string& fault : faults) printf("  did not hold: %s\n", fault.c_str());
+  EXPECT_TRUE(faults.empty());
+}
+
 // The removal from the settings menu of an installed driver: every point keeps both files
 // whole, old or new, and never leaves SYSTEM.INI naming a TMOUSE.DRV that is not there;
 // a run that says the driver was removed leaves the files of before the installation. A
@@ -924,7 +986,7 @@ class RemovalFaults : public FaultInjection {
  protected:
   void SetUp() override {
     removes = true;
-    AnswerOverrides = {{SettingsScreen, 6}, {21, 2}};
+    AnswerOverrides = {{SettingsScreen, SettingsRemove}, {ScreenConfirmRemoval, RemovalRemove}};
     fileCheck = [] {
       const std::string ini = ReadFile(Windows() / "SYSTEM.INI");
       if (ini.find("\nmouse.drv=tmouse.drv\r\n") != std::string::npos &&
@@ -936,11 +998,9 @@ class RemovalFaults : public FaultInjection {
       if (report.errorReport) return "";
       if (report.ending != 0) return "the run did not come to its end";
       for (uint16_t i = 0; i < report.menuCount; ++i) {
-        if (FailureScreens.count(report.menus[i]) != 0 ||
-            RemovalFailureScreens.count(report.menus[i]) != 0)
-          return "";
+        if (FailureScreens.count(report.menus[i]) != 0) return "";
       }
-      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != 22)
+      if (report.menuCount == 0 || report.menus[report.menuCount - 1] != ScreenRemoved)
         return "neither a failure screen nor the end of the removal";
       const Tree now = Snapshot();
       for (const auto& [name, bytes] : removedTree)

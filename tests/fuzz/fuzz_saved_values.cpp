@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(LinesAreThePasses(values), "a believed file holds only lines the passes find");
   }
 
-  const RemovalOutcome outcome = RemoveDriver("C:\\WINDOWS");
+  const RunOutcome outcome = RemoveDriver("C:\\WINDOWS");
   Require(HostFileExists("WINDOWS/SYSTEM.INI") && HostFileExists("WINDOWS/SYSTEM/SETUP.INF"),
           "both Windows files stand");
   Require(!HostFileExists("WINDOWS/SYSTEM.TVB") && !HostFileExists("WINDOWS/SYSTEM/SETUP.TVB"),
@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(windows_starts::WindowsStarts(FuzzHostPath("WINDOWS")),
           "Windows starts after the removal, as it did before");
   if (state != SavedValuesBelieved) {
-    Require(outcome == RemovalOutcome::SavedValuesRefused, "a file not believed is refused");
+    Require(outcome == OutcomeSavedRefused, "a file not believed is refused");
   }
-  if (outcome != RemovalOutcome::Removed) {
+  if (outcome != OutcomeRemoved) {
     Require(Tree() == before, "a removal that does not say so changes nothing");
   } else {
     Require(ReadHostFile("WINDOWS/SYSTEM.INI").find("[Tarvmouse]") == std::string::npos,

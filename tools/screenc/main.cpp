@@ -1,6 +1,7 @@
 // screenc: compiles screen sources into a screen file, or a screen file back into sources.
 //   screenc [--installer] -o FILE.SCR SOURCE.scrtxt...
 //   screenc --decompile FILE.SCR OUTDIR
+//   screenc --catalogue FILE.json
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_json.h"
 #include "screen_source.h"
 
 namespace {
@@ -36,7 +38,8 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& conten
 
 int Usage() {
   std::cerr << "usage: screenc [--installer] -o FILE.SCR SOURCE.scrtxt...\n"
-               "       screenc --decompile FILE.SCR OUTDIR\n";
+               "       screenc --decompile FILE.SCR OUTDIR\n"
+               "       screenc --catalogue FILE.json\n";
   return 2;
 }
 
@@ -87,6 +90,11 @@ int Decompile(const std::string& input, const std::filesystem::path& outdir) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--decompile") return Decompile(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "--catalogue") {
+    if (!WriteWholeFile(args[1], screenc::CatalogueJson()))
+      return Report({args[1] + ": cannot be written"});
+    return 0;
+  }
   bool installer = false;
   std::string output;
   std::vector<std::string> inputs;

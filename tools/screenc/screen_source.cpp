@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "control/catalogue.h"
 #include "cp437.h"
 
 namespace screenc {
@@ -395,71 +396,106 @@ void DecodeText(const std::vector<uint8_t>& text, std::vector<uint8_t>& cells) {
   }
 }
 
+namespace {
+
+std::vector<std::string> ItemWords(const char* items) {
+  std::vector<std::string> words(1);
+  for (const char* at = items; *at != 0; ++at) {
+    if (*at == '|') {
+      words.emplace_back();
+    } else {
+      words.back() += *at;
+    }
+  }
+  return words;
+}
+
+std::string FieldPurpose(const ScreenField& field) {
+  switch (field.content) {
+    case FieldDirectory:
+      return "the directory the screen names";
+    case FieldEntry:
+      return "the directory entry field";
+    case FieldProgress:
+      return "the progress texts and \"Done\"";
+    case FieldValues:
+      return "a setting value (\"Microsoft Inport Mouse\")";
+    case FieldNothing:
+      break;
+  }
+  return "";
+}
+
+std::string FieldRows(const ScreenField& field) {
+  std::string rows;
+  for (int n = 0; n < field.rowCount; ++n) {
+    if (n > 0) rows += n + 1 == field.rowCount ? " and " : ", ";
+    rows += std::to_string(field.firstRow + n * field.rowStep);
+  }
+  return rows;
+}
+
+// The cells a field of the catalogue writes must be blank, from where the program finds its
+// first column.
+void CheckField(const Screen& screen, const ScreenField& field, Messages& messages) {
+  int first = field.column;
+  if (field.anchor != AnchorColumn) {
+    const bool frame = field.anchor == AnchorFrameLine;
+    const int anchor = FindOnRow(screen, field.column, frame ? 0xBA : ':');
+    if (anchor == 0) {
+      messages.push_back(Where(screen.file, 0, field.column, 1) + "row " +
+                         std::to_string(field.column) +
+                         (frame ? " needs the frame line \xE2\x95\x91 (BAh) left of "
+                                : " needs a label ending in ':' before ") +
+                         FieldPurpose(field));
+      return;
+    }
+    first = anchor + 2;
+  }
+  std::vector<int> rows;
+  for (int n = 0; n < field.rowCount; ++n) rows.push_back(field.firstRow + n * field.rowStep);
+  RequireBlank(screen, rows, first, field.width,
+               FieldPurpose(field) + " on row" + (rows.size() > 1 ? "s " : " ") + FieldRows(field),
+               messages);
+}
+
+}  // namespace
+
 bool CheckInstallerScreens(const std::vector<Screen>& screens, Messages& messages) {
   const size_t before = messages.size();
   std::map<int, const Screen*> byNumber;
   for (const Screen& screen : screens) byNumber[screen.number] = &screen;
-  for (int number = 1; number <= 25; ++number) {
+  for (uint16_t e = 0; e < ScreenEntryCount; ++e) {
+    const ScreenEntry& entry = Screens[e];
+    const int number = entry.number;
     if (!byNumber.count(number)) {
-      messages.push_back("screenc: screen " + std::to_string(number) +
-                         " is missing; the installer shows screens 1 to 25");
+      messages.push_back("screenc: screen " + std::to_string(number) + " is missing; the "
+                         "installer shows it for " + entry.purpose);
       continue;
     }
     const Screen& screen = *byNumber[number];
+    const std::vector<std::string> words = ItemWords(entry.items);
     const int count = static_cast<int>(screen.items.size());
-    int least = 1, most = MaxItems;
-    if (number == 1) least = 2;
-    if (number == 6 || number == 17 || number == 18 || number == 19 || number == 21)
-      least = most = 2;
-    if (number == 12) least = most = 6;
-    if (number == 13) least = most = 5;
-    if (number == 14) least = most = 4;
-    if (count < least || count > most) {
-      const std::string need = least == most ? "exactly " + std::to_string(least)
-                                             : "at least " + std::to_string(least);
+    const int least = static_cast<int>(words.size());
+    if (count < least || (!entry.moreItems && count > least)) {
+      const std::string need = entry.moreItems ? "at least " + std::to_string(least)
+                                               : "exactly " + std::to_string(least);
       messages.push_back(Where(screen.file, screen.numberLine) + "screen " +
                          std::to_string(number) + " needs " + need + " items, not " +
                          std::to_string(count));
+    } else {
+      for (int i = 0; i < least; ++i) {
+        const Item& item = screen.items[i];
+        if (!ContainsWord(BarText(screen, item), words[i]))
+          messages.push_back(Where(screen.file, item.line, item.row, item.column) + "item " +
+                             std::to_string(i + 1) + " must show \"" + words[i] + "\" (" +
+                             entry.items + ")");
+      }
     }
     CheckItemDesign(screen, messages);
+    for (const ScreenField& field : entry.fields)
+      if (field.content != FieldNothing) CheckField(screen, field, messages);
   }
-  if (byNumber.count(14) && byNumber[14]->items.size() == 4) {
-    const Screen& screen = *byNumber[14];
-    const char* const order[] = {"North", "South", "East", "West"};
-    for (int i = 0; i < 4; ++i) {
-      const Item& item = screen.items[i];
-      if (!ContainsWord(BarText(screen, item), order[i]))
-        messages.push_back(Where(screen.file, item.line, item.row, item.column) + "item " +
-                           std::to_string(i + 1) + " must be " + order[i] +
-                           " (North, South, East, West)");
-    }
-  }
-  if (byNumber.count(9)) {
-    const Screen& screen = *byNumber[9];
-    const int frame = FindOnRow(screen, 8, 0xBA);
-    if (frame == 0)
-      messages.push_back(Where(screen.file, 0, 8, 1) +
-                         "row 8 needs the frame line \xE2\x95\x91 (BAh) left of the progress texts");
-    else
-      RequireBlank(screen, {8, 10, 12, 14, 16}, frame + 2, 34,
-                   "the progress text and \"Done\" on rows 8, 10, 12, 14 and 16", messages);
-  }
-  for (int number : {12, 14, 17}) {
-    if (!byNumber.count(number)) continue;
-    const Screen& screen = *byNumber[number];
-    const int colon = FindOnRow(screen, 17, ':');
-    if (colon == 0)
-      messages.push_back(Where(screen.file, 0, 17, 1) +
-                         "row 17 needs a label ending in ':' before the setting values");
-    else
-      RequireBlank(screen, {17, 18, 19}, colon + 2, 22,
-                   "a setting value (\"Microsoft Inport Mouse\") on rows 17 to 19", messages);
-  }
-  if (byNumber.count(5))
-    RequireBlank(*byNumber[5], {21}, 9, 64, "the directory entry field", messages);
-  for (int number : {18, 19})
-    if (byNumber.count(number))
-      RequireBlank(*byNumber[number], {9}, 4, 64, "the typed directory", messages);
   return messages.size() == before;
 }
 

@@ -51,7 +51,8 @@ bool ParseScreen(const Source& source, Screen& screen, Messages& messages);
 // pass MaxTextLength; the message names the cell where it does.
 bool EncodeText(const Screen& screen, std::vector<uint8_t>& text, Messages& messages);
 
-// What the installer reads and writes on its screens 1 to 25 (README, "Installer checks").
+// What the installer reads and writes on the screens of its catalogue (control/catalogue.h;
+// README, "Installer checks").
 bool CheckInstallerScreens(const std::vector<Screen>& screens, Messages& messages);
 
 // The screen file of all sources, screens in number order. installerChecks adds

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "control/catalogue.h"
 #include "screen_source.h"
 
 using namespace screenc;
@@ -231,7 +232,7 @@ TEST(ScreencInstallerChecks, ShippedScreensPass) {
   std::vector<uint8_t> file;
   Messages messages;
   EXPECT_TRUE(CompileSources(ShippedSources(), true, file, messages)) << Joined(messages);
-  EXPECT_EQ(file[2], 25);
+  EXPECT_EQ(file[2], ScreenEntryCount);
 }
 
 TEST(ScreencInstallerChecks, RefuseWhatTheInstallerCannotUse) {
@@ -241,27 +242,34 @@ TEST(ScreencInstallerChecks, RefuseWhatTheInstallerCannotUse) {
     std::string expected;
   } cases[] = {
       {"screen 6 loses an item", [](auto& s) { Numbered(s, 6).items.pop_back(); },
-       "06-confirm.scrtxt:3: screen 6 needs exactly 2 items, not 1"},
+       "06-confirm.scrtxt:4: screen 6 needs exactly 3 items, not 2"},
       {"screen 1 with one item", [](auto& s) { Numbered(s, 1).items.resize(1); }, "screen 1 needs at least 2 items"},
       {"screen 13 with six", [](auto& s) { auto& i = Numbered(s, 13).items; i.push_back(i.back()); },
        "screen 13 needs exactly 5 items, not 6"},
-      {"settings menu without the removal", [](auto& s) { Numbered(s, 12).items.pop_back(); },
-       "screen 12 needs exactly 6 items, not 5"},
+      {"settings menu without another directory", [](auto& s) { Numbered(s, 12).items.pop_back(); },
+       "screen 12 needs exactly 7 items, not 6"},
       {"removal asked with one item", [](auto& s) { Numbered(s, 21).items.pop_back(); },
        "screen 21 needs exactly 2 items, not 1"},
-      {"removal result missing", [](auto& s) { s.pop_back(); }, "screen 25 is missing"},
+      {"a failure screen without its way out", [](auto& s) { Numbered(s, 11).items.pop_back(); },
+       "screen 11 needs exactly 2 items, not 1"},
+      {"settings not saved missing", [](auto& s) { s.pop_back(); },
+       "screen 27 is missing; the installer shows it for the settings menu's values not saved"},
       {"screen 7 missing", [](auto& s) { s.erase(s.begin() + 6); }, "screen 7 is missing"},
       {"orientation order", [](auto& s) { auto& i = Numbered(s, 14).items; std::swap(i[2], i[3]); },
-       "row 13, column 6: item 3 must be East"},
+       "row 13, column 6: item 3 must show \"East\" (North|South|East|West)"},
+      {"settings items swapped", [](auto& s) { auto& i = Numbered(s, 12).items; std::swap(i[5], i[6]); },
+       "row 22, column 6: item 6 must show \"Remove\""},
       {"no frame on row 8", [](auto& s) { Numbered(s, 9).Cell(1, 8) = 0xB3; Numbered(s, 9).Cell(80, 8) = 0xB3; },
        "09-progress.scrtxt: row 8, column 1: row 8 needs the frame line"},
       {"progress room", [](auto& s) { Numbered(s, 9).Cell(36, 14) = '.'; },
-       "09-progress.scrtxt: row 14, column 36: the progress text"},
+       "09-progress.scrtxt: row 14, column 36: the progress texts"},
       {"no ':' on row 17", [](auto& s) { Numbered(s, 14).Cell(19, 17) = ' '; }, "14-orientation.scrtxt: row 17, column 1: row 17 needs a label"},
-      {"value room", [](auto& s) { Numbered(s, 17).Cell(42, 19) = '-'; },
-       "17-buttons.scrtxt: row 19, column 42: a setting value"},
+      {"value room", [](auto& s) { Numbered(s, 17).Cell(42, 18) = '-'; },
+       "17-buttons.scrtxt: row 18, column 42: a setting value"},
       {"entry field", [](auto& s) { Numbered(s, 5).Cell(72, 21) = 0xB3; }, "05-directory.scrtxt: row 21, column 72: the directory entry field"},
-      {"typed directory", [](auto& s) { Numbered(s, 19).Cell(4, 9) = '>'; }, "19-no-win-ini.scrtxt: row 9, column 4: the typed directory"},
+      {"typed directory", [](auto& s) { Numbered(s, 19).Cell(4, 9) = '>'; }, "19-no-win-ini.scrtxt: row 9, column 4: the directory the screen names"},
+      {"named directory", [](auto& s) { Numbered(s, 22).Cell(69, 8) = '.'; },
+       "22-removed.scrtxt: row 8, column 69: the directory the screen names on row 8 needs columns 6 to 69 blank"},
       {"hot key not shown", [](auto& s) { Numbered(s, 12).items[0].hotKeyColumn = 8; },
        "row 10, column 8: the hot-key cell of item 1 does not show its hot key 'M'"},
       {"hot key outside the bar", [](auto& s) { Numbered(s, 2).items[0].hotKeyColumn = 60; },

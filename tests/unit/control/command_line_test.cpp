@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "control/catalogue.h"
 #include "control/main_sequence.h"
 #include "installer_fixture.h"
 #include "platform/testing/test_platform.h"
@@ -17,6 +18,7 @@ struct ParseCase {
   CommandAction action;
   const char* directory;
   int type, buttons, orientation;  // -1: not given
+  bool dryRun = false;
 };
 
 const ParseCase ParseCases[] = {
@@ -31,6 +33,9 @@ const ParseCase ParseCases[] = {
     {"C:\\W /T:INPORT /O:n", ActionInstall, "C:\\W", InportMouse, -1, North},
     {"C:\\W /T:com1", ActionInstall, "C:\\W", SerialCom1, -1, -1},
     {"C:\\WINDOWS /r", ActionRemove, "C:\\WINDOWS", -1, -1, -1},
+    {"C:\\WINDOWS /N", ActionInstall, "C:\\WINDOWS", -1, -1, -1, true},
+    {"c:\\win/t:ps2/n", ActionInstall, "C:\\WIN", Ps2Mouse, -1, -1, true},
+    {"/n c:\\win /?", ActionUsage, "C:\\WIN", -1, -1, -1, true},
     // Refused: unknown switches and values, two directories, none, a switch that takes no
     // settings given some, a directory longer than the entry field takes.
     {"C:\\W /X", ActionRefused, nullptr, 0, 0, 0},
@@ -43,6 +48,9 @@ const ParseCase ParseCases[] = {
     {"C:\\A C:\\B", ActionRefused, nullptr, 0, 0, 0},
     {"/T:PS2", ActionRefused, nullptr, 0, 0, 0},
     {"C:\\W /R /B:2", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /R /N", ActionRefused, nullptr, 0, 0, 0},
+    {"/N", ActionRefused, nullptr, 0, 0, 0},
+    {"C:\\W /NX", ActionRefused, nullptr, 0, 0, 0},
     {"C:\\A234567890123456789012345678901234567890123456789012345678901234", ActionRefused,
      nullptr, 0, 0, 0},
 };
@@ -63,6 +71,7 @@ TEST(CommandLine, EachTailAsksForItsRun) {
     EXPECT_EQ(request.typeGiven, c.type >= 0);
     EXPECT_EQ(request.buttonsGiven, c.buttons >= 0);
     EXPECT_EQ(request.orientationGiven, c.orientation >= 0);
+    EXPECT_EQ(request.dryRun, c.dryRun);
     MouseSettings settings = {SerialCom1, North, 3};
     ApplyChosenSettings(request, settings);
     EXPECT_EQ(settings.type, c.type >= 0 ? c.type : SerialCom1);
@@ -117,49 +126,94 @@ TEST_F(Unattended, OverAnInstalledDriverGivesTheSameFiles) {
   EXPECT_EQ(Files(), once);
 }
 
+// Each way a run without menus can fail, with its exit code; the dry run of the same
+// command line ends with the same code and changes nothing at all, the record included.
 TEST_F(Unattended, EachFailureHasItsCodeAndChangesNothing) {
   struct Case {
     const char* name;
     std::function<void(Unattended&)> prepare;
     const char* tail;
     uint8_t code;
-    bool pending;  // the directory passed its check: the record says Pending, as after menus
+    bool pending;    // the directory passed its check: the record says Pending, as after menus
+    bool unchanged;  // the Windows files stay as they were
   };
   const Case cases[] = {
-      {"bad switch", [](Unattended&) {}, "C:\\WINDOWS /Q", 1, false},
-      {"bad value", [](Unattended&) {}, "C:\\WINDOWS /B:4", 1, false},
-      {"no such directory", [](Unattended&) {}, "C:\\NOWHERE", 2, false},
-      {"shell syntax", [](Unattended&) {}, "C:\\WINDOWS;del", 2, false},
-      {"no WIN.INI", [](Unattended& t) { fs::remove(t.windows / "WIN.INI"); }, "C:\\WINDOWS", 2, false},
+      {"bad switch", [](Unattended&) {}, "C:\\WINDOWS /Q", 1, false, true},
+      {"bad value", [](Unattended&) {}, "C:\\WINDOWS /B:4", 1, false, true},
+      {"no such directory", [](Unattended&) {}, "C:\\NOWHERE", 2, false, true},
+      {"shell syntax", [](Unattended&) {}, "C:\\WINDOWS;del", 2, false, true},
+      {"no WIN.INI", [](Unattended& t) { fs::remove(t.windows / "WIN.INI"); }, "C:\\WINDOWS", 2, false, true},
       {"read-only SYSTEM.INI",
        [](Unattended& t) {
          fs::permissions(t.windows / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::remove);
        },
-       "C:\\WINDOWS", 3, true},
+       "C:\\WINDOWS", 3, true, true},
       {"no SETUP.INF", [](Unattended& t) { fs::remove(t.windows / "SYSTEM" / "SETUP.INF"); },
-       "C:\\WINDOWS", 4, false},
+       "C:\\WINDOWS", 4, false, true},
       {"no SYSTEM.INI", [](Unattended& t) { fs::remove(t.windows / "SYSTEM.INI"); }, "C:\\WINDOWS",
-       4, true},
+       4, true, true},
       {"no driver on the diskette", [](Unattended& t) { fs::remove(t.diskette / "TMOUSE.DRV"); },
-       "C:\\WINDOWS", 5, true},
-      {"no program path", [](Unattended&) { TestSetProgramPath(""); }, "C:\\WINDOWS", 7, false},
+       "C:\\WINDOWS", 5, true, true},
+      // The driver is copied before SETUP.INF turns out to have no pointing device section.
+      {"no [pointing.device]",
+       [](Unattended& t) { t.Write(t.windows / "SYSTEM" / "SETUP.INF", "[setup]\r\nhelp=setup.hlp\r\n"); },
+       "C:\\WINDOWS", 6, true, false},
+      {"no program path", [](Unattended&) { TestSetProgramPath(""); }, "C:\\WINDOWS", 7, false, true},
+      {"DOS 3.0", [](Unattended&) { TestSetDosVersion(3, 0); }, "C:\\WINDOWS", 7, false, true},
+      {"nothing to remove", [](Unattended&) {}, "C:\\WINDOWS /R", 8, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    c.prepare(*this);
-    const std::string before = Files();
-    const std::string program = Read(diskette / "TARVSET");
-    EXPECT_EQ(RunWith(c.tail), c.code);
-    EXPECT_EQ(Files(), before);
-    if (c.pending) {
-      EXPECT_EQ(RecordLetter(), 'P');
-      EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
-    } else {
-      EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record is left alone";
+    for (const bool dry : {true, false}) {
+      if (dry && std::string(c.tail).find("/R") != std::string::npos) continue;
+      SCOPED_TRACE(std::string(c.name) + (dry ? ", dry run" : ""));
+      TearDown();
+      SetUp();
+      c.prepare(*this);
+      const std::string before = Files();
+      const std::string program = Read(diskette / "TARVSET");
+      EXPECT_EQ(RunWith(std::string(c.tail) + (dry ? " /N" : "")), c.code);
+      if (dry || c.unchanged) {
+        EXPECT_EQ(Files(), before);
+      }
+      if (c.pending && !dry) {
+        EXPECT_EQ(RecordLetter(), 'P');
+        EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+      } else {
+        EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record is left alone";
+      }
     }
   }
+}
+
+// A switch given alone changes its value only: the others keep what the installed driver's
+// section holds, and on a first installation they are the proposed ones.
+TEST_F(Unattended, ASwitchAloneChangesOnlyItsValue) {
+  const auto section = [this] {
+    const std::string ini = Read(windows / "SYSTEM.INI");
+    return ini.substr(ini.find("[Tarvmouse]"));
+  };
+  EXPECT_EQ(RunWith("C:\\WINDOWS /B:2"), 0);
+  EXPECT_EQ(section(), "[Tarvmouse]\r\nTYPE=4\r\nPORT=1\r\nBUTTONS=2\r\nORIENTATION=1\r\n\x1a")
+      << "a PS/2 mouse proposes PS/2 and North";
+  EXPECT_EQ(RunWith("C:\\WINDOWS /T:COM2 /O:W"), 0);
+  EXPECT_EQ(section(), "[Tarvmouse]\r\nTYPE=2\r\nPORT=2\r\nBUTTONS=2\r\nORIENTATION=4\r\n\x1a");
+  EXPECT_EQ(RunWith("C:\\WINDOWS /B:3"), 0);
+  EXPECT_EQ(section(), "[Tarvmouse]\r\nTYPE=2\r\nPORT=2\r\nBUTTONS=3\r\nORIENTATION=4\r\n\x1a");
+}
+
+// DOS older than 3.1 is refused before anything, with the menus as without them.
+TEST_F(Unattended, DosOlderThanThreeTenIsRefused) {
+  for (const char* tail : {"", "C:\\WINDOWS"}) {
+    SCOPED_TRACE(tail);
+    const std::string before = Files();
+    const std::string program = Read(diskette / "TARVSET");
+    TestSetDosVersion(3, 0);
+    EXPECT_EQ(RunWith(tail), ExitCannotRunHere);
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Read(diskette / "TARVSET"), program);
+  }
+  TestSetDosVersion(3, 10);
+  EXPECT_EQ(RunWith("C:\\WINDOWS"), 0);
 }
 
 TEST_F(Unattended, UsageChangesNothing) {
@@ -250,7 +304,7 @@ TEST_F(Unattended, RemovalRefusalsChangeNothingAndHaveTheirCodes) {
 // record, and the removal ends all the same.
 TEST_F(Unattended, TheRecordComesBeforeTheSavedValuesGo) {
   ASSERT_EQ(RunWith("C:\\WINDOWS"), 0);
-  ASSERT_EQ(RemoveDriver("C:\\WINDOWS"), RemovalOutcome::Removed);
+  ASSERT_EQ(RemoveDriver("C:\\WINDOWS"), OutcomeRemoved);
   SetRecord('F', "C:\\WINDOWS");
   const std::string ini = Read(windows / "SYSTEM.INI");
   EXPECT_TRUE(fs::exists(windows / "SYSTEM" / "TMOUSE.SAV"));

@@ -258,3 +258,93 @@ TEST_F(Installation, InstalledWithoutItsDriverStartsFresh) {
   EXPECT_FALSE(Run());
   EXPECT_TRUE(Shows(1));
 }
+
+// A second Windows tree through the menus: from the settings menu of the first, the entry
+// field, the same checks and confirmation as a first installation, and the record then
+// follows the directory chosen; the first tree keeps what it had.
+TEST_F(Installation, AnotherDirectoryFromTheSettingsMenu) {
+  fs::copy(windows, drive / "WIN311", fs::copy_options::recursive);
+  Choose(1, 1);
+  Field("\r");
+  Confirm();
+  Choose(9, 1);
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+  const std::string first = Read(windows / "SYSTEM.INI");
+
+  SetRecord(RecordLetter(), RecordDirectory());
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(12));
+  EXPECT_EQ(Row(6).substr(5, 10), "C:\\WINDOWS") << "the settings menu names its directory";
+
+  Choose(12, 7);
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(5));
+  EXPECT_EQ(Row(21).substr(8, 10), "C:\\WINDOWS") << "the field proposes the current directory";
+
+  Choose(12, 7);
+  ClearField();
+  Field("C:\\WIN311\r");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(6));
+  EXPECT_EQ(Row(8).substr(5, 10), "C:\\WIN311 ") << "the confirmation names the new one";
+  EXPECT_EQ(RecordLetter(), 'I');
+  EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS") << "nothing is recorded before the steps";
+
+  Choose(12, 7);
+  ClearField();
+  Field("C:\\WIN311\r");
+  Confirm();
+  Choose(9, 1);
+  Choose(12, 1);
+  Choose(13, 2);  // Serial on COM2 for the second tree
+  Choose(12, 5);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RecordLetter(), 'I');
+  EXPECT_EQ(RecordDirectory(), "C:\\WIN311");
+  EXPECT_EQ(Read(windows / "SYSTEM.INI"), first);
+  const std::string second = Read(drive / "WIN311" / "SYSTEM.INI");
+  EXPECT_NE(second.find("[Tarvmouse]\r\nTYPE=2\r\nPORT=2\r\n"), std::string::npos);
+  EXPECT_EQ(Read(drive / "WIN311" / "SYSTEM" / "TMOUSE.DRV"), Read(diskette / "TMOUSE.DRV"));
+}
+
+// No recorded directory locks the menus: a pending run's failure screen and its resumed
+// confirmation lead to another directory; an Escape there goes to the main menu and keeps
+// the record as it was.
+TEST_F(Installation, APendingRunOffersAnotherDirectory) {
+  fs::copy(windows, drive / "WIN311", fs::copy_options::recursive);
+  fs::remove(windows / "SYSTEM.INI");
+  Choose(1, 1);
+  Field("\r");
+  Choose(11, 1);
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(RecordLetter(), 'P');
+
+  SetRecord('P', "C:\\WINDOWS");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(11)) << "every later start shows the failure again";
+  EXPECT_EQ(Row(8).substr(5, 10), "C:\\WINDOWS");
+
+  Choose(11, 2);
+  TestPushKey(0x1B);  // Escape in the field: the main menu
+  Choose(1, 2);
+  Choose(4, 1);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RecordLetter(), 'P');
+  EXPECT_EQ(RecordDirectory(), "C:\\WINDOWS");
+
+  Choose(11, 2);
+  ClearField();
+  Field("C:\\WIN311\r");
+  Choose(6, 2);  // declined there: the record now resumes in C:\WIN311
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RecordLetter(), 'P');
+  EXPECT_EQ(RecordDirectory(), "C:\\WIN311");
+
+  SetRecord('P', "C:\\WIN311");
+  Choose(6, 3);  // the resumed confirmation's way out
+  ClearField();
+  Field("C:\\WINDOWS\r");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(Shows(11));
+}

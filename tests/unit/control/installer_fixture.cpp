@@ -1,8 +1,10 @@
 #include "installer_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "control/catalogue.h"
 #include "control/control_state.h"
 #include "control/main_sequence.h"
 #include "control/state_record.h"
@@ -125,7 +127,7 @@ void InstallerTest::SetUp() {
     if (OpenFile(file, "A:\\TARVSET.SCR", false) != FileDone) return;
     LoadScreens(file);
     CloseFile(file);
-    for (uint16_t n = 1; n <= 25; ++n) {
+    for (uint16_t n = 1; n <= ScreenCount; ++n) {
       if (ScreenText(n) == nullptr) continue;
       const ScreenRecord& record = ScreenRecordOf(n);
       for (uint16_t k = 0; k < record.itemCount; ++k) {
@@ -143,7 +145,7 @@ void InstallerTest::SetUp() {
     }
     FreeScreens();
   });
-  ASSERT_EQ(items.size(), 25u) << "the built screen file defines the installer's 25 screens";
+  ASSERT_EQ(items.size(), ScreenEntryCount) << "the built screen file defines the catalogue's screens";
 }
 
 void InstallerTest::Choose(uint16_t screen, uint16_t item) {
@@ -214,7 +216,25 @@ bool InstallerTest::Run() { return TestRun(RunInstaller); }
 bool InstallerTest::Shows(uint16_t screen, const std::set<int>& programRows) const {
   const uint8_t* text = ScreenText(screen);
   if (text == nullptr) return false;
-  const std::string cells = Decode(text, ScreenRecordOf(screen).textLength);
+  std::string cells = Decode(text, ScreenRecordOf(screen).textLength);
+  // The cells of the catalogue's fields are the program's: they show what it wrote.
+  const ScreenEntry* entry = ScreenEntryOf(screen);
+  for (uint16_t f = 0; entry != nullptr && f < MaxScreenFields; ++f) {
+    const ScreenField& field = entry->fields[f];
+    if (field.content == FieldNothing) continue;
+    int column = field.column;
+    if (field.anchor != AnchorColumn) {
+      const char anchor = field.anchor == AnchorFrameLine ? '\xBA' : ':';
+      const size_t at = cells.substr((field.column - 1) * 80, 80).find(anchor);
+      column = at != std::string::npos && int(at) + 3 + field.width - 1 <= 80 ? int(at) + 3
+                                                                              : field.fallbackColumn;
+    }
+    for (int n = 0; n < field.rowCount && column > 0; ++n) {
+      const int row = field.firstRow + n * field.rowStep;
+      const int width = std::min<int>(field.width, 80 - column + 1);
+      cells.replace((row - 1) * 80 + column - 1, width, Row(row).substr(column - 1, width));
+    }
+  }
   for (int row = 1; row <= 25; ++row) {
     if (programRows.count(row)) continue;
     if (Row(row) != cells.substr((row - 1) * 80, 80)) return false;

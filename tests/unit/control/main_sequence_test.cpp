@@ -142,6 +142,28 @@ TEST_F(MainSequence, TooLittleMemoryEndsBeforeTheRecordIsRead) {
   }
 }
 
+// The note that the record could not be written stands where DOS writes next: at the top of
+// the blank screen, however the run ended, and in lines the console does not break.
+TEST_F(MainSequence, TheExitNoteStartsOnALineOfItsOwn) {
+  fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::remove);
+  Choose(1, 1);
+  ClearField();
+  Field("C:\\NOWHERE\r");  // the entry field leaves the cursor on row 21
+  Choose(18, 2);
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(StateRecordWritten());
+  uint16_t column = 0, row = 0;
+  TestCursorPosition(&column, &row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 1);
+  const std::string note = StateRecordLostText();
+  ASSERT_GE(note.size(), 2u);
+  EXPECT_EQ(note.substr(note.size() - 2), "\r\n");
+  for (size_t start = 0, end; (end = note.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    EXPECT_LT(end - start, 80u) << note.substr(start, end - start);
+  }
+}
+
 TEST(Delay, WaitsForTheClockToMoveOnByWholeHundredths) {
   struct Case {
     uint16_t milliseconds;

@@ -89,17 +89,50 @@ TEST_F(StoppedRun, TheRecordSaysPendingBeforeTheFirstChange) {
   EXPECT_EQ(RecordDirectory(), "C:\\WIN31");
 }
 
-TEST_F(StoppedRun, FinishThatCannotSaveTellsTheUser) {
-  InstallWithComTwoEast();
-  // SYSTEM.INI can be read but no work file can be made beside it.
-  fs::create_directory(windows / "SYSTEM.TVB");
-  Choose(12, 5);
-  EXPECT_FALSE(NextStart());
-  EXPECT_TRUE(Shows(20));
-  Choose(12, 5);
-  Choose(20, 1);
-  ASSERT_TRUE(NextStart());
-  EXPECT_EQ(Section(), SavedSection);
+// Finish that cannot save says why, and what it says of the next start holds: the settings
+// menu of the directory, with the values SYSTEM.INI kept.
+TEST_F(StoppedRun, FinishThatCannotSaveTellsTheUserWhy) {
+  const struct {
+    const char* what;
+    void (*spoil)(const fs::path& windows);
+    void (*mend)(const fs::path& windows);
+    uint16_t screen;
+  } cases[] = {
+      {"SYSTEM.INI read-only",
+       [](const fs::path& w) {
+         fs::permissions(w / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::remove);
+       },
+       [](const fs::path& w) {
+         fs::permissions(w / "SYSTEM.INI", fs::perms::owner_write, fs::perm_options::add);
+       },
+       26},
+      // SYSTEM.INI can be read but no work file can be made beside it.
+      {"no work file", [](const fs::path& w) { fs::create_directory(w / "SYSTEM.TVB"); },
+       [](const fs::path& w) { fs::remove(w / "SYSTEM.TVB"); }, 27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    InstallWithComTwoEast();
+    c.spoil(windows);
+    Choose(12, 4);  // the detected defaults, which cannot be saved
+    Choose(12, 5);
+    EXPECT_FALSE(NextStart());
+    EXPECT_TRUE(Shows(c.screen));
+    EXPECT_NE(Row(8).find("C:\\WINDOWS"), std::string::npos) << "the screen names the directory";
+    Choose(12, 4);
+    Choose(12, 5);
+    Choose(c.screen, 1);
+    ASSERT_TRUE(NextStart());
+    EXPECT_EQ(Section(), SavedSection);
+    EXPECT_EQ(RecordLetter(), 'I');
+
+    c.mend(windows);
+    EXPECT_FALSE(NextStart());
+    EXPECT_TRUE(Shows(12)) << "the next start opens the settings menu";
+    EXPECT_EQ(Row(17).substr(20, 14), "Serial on COM2") << "with the values SYSTEM.INI kept";
+  }
 }
 
 TEST_F(StoppedRun, ATrailingBackslashNamesTheSameDirectory) {

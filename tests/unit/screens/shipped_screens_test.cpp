@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "control/catalogue.h"
+#include "control/screen_fields.h"
 #include "platform/host/dos/drives.h"
 #include "platform/testing/test_platform.h"
 #include "screen/entry_field.h"
@@ -16,16 +18,6 @@
 namespace {
 
 constexpr uint8_t DoubleVertical = 0xBA;
-
-struct Expected {
-  uint16_t screen, leastItems, mostItems;
-};
-constexpr Expected Catalogue[] = {
-    {1, 2, 80}, {2, 1, 80}, {3, 1, 80},  {4, 1, 80},  {5, 1, 80},  {6, 2, 2},   {7, 1, 80},
-    {8, 1, 80}, {9, 1, 80}, {10, 1, 80}, {11, 1, 80}, {12, 6, 6},  {13, 5, 5},  {14, 4, 4},
-    {15, 1, 80}, {16, 1, 80}, {17, 2, 2}, {18, 2, 2}, {19, 2, 2}, {20, 1, 80},
-    {21, 2, 2}, {22, 1, 80}, {23, 1, 80}, {24, 1, 80}, {25, 1, 80},
-};
 
 uint8_t Cell(uint16_t column, uint16_t row) { return static_cast<uint8_t>(TestScreenChar(column, row)); }
 
@@ -99,12 +91,16 @@ class ShippedScreens : public ::testing::Test {
 };
 
 TEST_F(ShippedScreens, EveryScreenShowsTheFrameTitleAndItsItems) {
-  for (const Expected& expected : Catalogue) {
-    const uint16_t n = expected.screen;
+  EXPECT_EQ(ScreenFileCount(), ScreenEntryCount) << "the file holds the catalogue's screens";
+  for (uint16_t e = 0; e < ScreenEntryCount; ++e) {
+    const ScreenEntry& entry = Screens[e];
+    const uint16_t n = entry.number;
     ASSERT_NE(ScreenText(n), nullptr) << "screen " << n;
     const ScreenRecord& record = ScreenRecordOf(n);
-    EXPECT_GE(record.itemCount, expected.leastItems) << "screen " << n;
-    EXPECT_LE(record.itemCount, expected.mostItems) << "screen " << n;
+    EXPECT_GE(record.itemCount, ItemCount(entry)) << "screen " << n;
+    if (!entry.moreItems) {
+      EXPECT_EQ(record.itemCount, ItemCount(entry)) << "screen " << n;
+    }
     EXPECT_FALSE(record.grid) << "screen " << n;
     Show(n);
     EXPECT_EQ(Cell(1, 1), 0xC9) << "screen " << n;
@@ -130,8 +126,8 @@ TEST_F(ShippedScreens, EveryScreenShowsTheFrameTitleAndItsItems) {
 }
 
 TEST_F(ShippedScreens, EveryHotKeyChoosesItsItem) {
-  for (const Expected& expected : Catalogue) {
-    const uint16_t n = expected.screen;
+  for (uint16_t e = 0; e < ScreenEntryCount; ++e) {
+    const uint16_t n = Screens[e].number;
     for (uint16_t k = 1; k <= ScreenRecordOf(n).itemCount; ++k) {
       uint8_t key = static_cast<uint8_t>(ScreenRecordOf(n).items[k - 1].hotKey);
       if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 'A' + 'a');  // typed as is
@@ -189,7 +185,7 @@ TEST_F(ShippedScreens, OrientationItemsInMenuOrder) {
   }
 }
 
-TEST_F(ShippedScreens, DirectoryFieldAndTypedDirectoryHaveTheirRows) {
+TEST_F(ShippedScreens, DirectoryFieldHasItsRow) {
   Show(5);
   EXPECT_EQ(Cells(21, 9, 72), std::string(64, ' '));
   const std::string around = Cells(21, 1, 8) + Cells(21, 73, 80);
@@ -200,12 +196,27 @@ TEST_F(ShippedScreens, DirectoryFieldAndTypedDirectoryHaveTheirRows) {
   EXPECT_TRUE(accepted);
   EXPECT_EQ(Cells(21, 9, 72), "C:\\WINDOWS" + std::string(54, '.'));
   EXPECT_EQ(Cells(21, 1, 8) + Cells(21, 73, 80), around);
+}
 
-  const std::string longest(64, 'D');
-  for (uint16_t screen : {18, 19}) {
-    Show(screen);
-    ExpectRoomFor(screen, 4, 9, longest.c_str());
+// Each screen that names a directory, as the control writes it, has the room for the
+// longest one the program takes, and its text around the field stays as it is.
+TEST_F(ShippedScreens, EveryNamedDirectoryHasItsRoom) {
+  const std::string longest = "C:\\" + std::string(61, 'D');
+  int named = 0;
+  for (uint16_t e = 0; e < ScreenEntryCount; ++e) {
+    const uint16_t n = Screens[e].number;
+    const ScreenField* field = FieldOf(n, FieldDirectory);
+    if (field == nullptr) continue;
+    ++named;
+    Show(n);
+    uint16_t column = 0;
+    ASSERT_TRUE(TestRun([&] { column = FieldColumn(*field); }));
+    ExpectRoomFor(n, column, field->firstRow, longest.c_str());
+    ASSERT_TRUE(TestRun([&] { ShowScreenAbout(n, longest.c_str()); }));
+    EXPECT_EQ(Cells(field->firstRow, column, column + 63), longest) << "screen " << n;
   }
+  // The confirmation, the progress, the settings menu, the removal and their results.
+  EXPECT_GE(named, 15);
 }
 
 }  // namespace

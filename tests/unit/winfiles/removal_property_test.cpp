@@ -302,15 +302,15 @@ TEST_F(RemovalProperty, InstallChangeRemoveKeepsThePromiseAndWindowsStarts) {
     const bool startsAfter = Starts(c.expectedSystem, c.expectedFiles);
     const bool changed = StartDriver(system) != StartDriver(c.expectedSystem);
     const auto before = TreeOf(Host("WINDOWS"));
-    const RemovalOutcome outcome = RemoveAsTheControlDoes(Dir);
+    const RunOutcome outcome = RemoveAsTheControlDoes(Dir);
     if (!startsAfter && changed) {
       ++refused;
-      EXPECT_EQ(outcome, RemovalOutcome::WouldBreakStart);
+      EXPECT_EQ(outcome, OutcomeRemovalRefused);
       EXPECT_EQ(TreeDifference(TreeOf(Host("WINDOWS")), before), "");
       continue;
     }
     ++removed;
-    ASSERT_EQ(outcome, RemovalOutcome::Removed);
+    ASSERT_EQ(outcome, OutcomeRemoved);
     EXPECT_EQ(Lines(Read("WINDOWS/SYSTEM.INI")), c.expectedSystem);
     const Lines_ setupAfter = Lines(Read("WINDOWS/SYSTEM/SETUP.INF"));
     if (c.pointingEdited) {

@@ -120,10 +120,10 @@ bool InstallSteps(const char* windowsDir) {
          WriteSettings(windowsDir, settings);
 }
 
-RemovalOutcome RemoveAsTheControlDoes(const char* windowsDir) {
-  const RemovalOutcome outcome = RemoveDriver(windowsDir);
-  if (outcome == RemovalOutcome::Removed && !DeleteSavedValues(windowsDir)) {
-    return RemovalOutcome::NotUpdated;
+RunOutcome RemoveAsTheControlDoes(const char* windowsDir) {
+  const RunOutcome outcome = RemoveDriver(windowsDir);
+  if (outcome == OutcomeRemoved && !DeleteSavedValues(windowsDir)) {
+    return OutcomeNotRemoved;
   }
   return outcome;
 }

@@ -28,4 +28,4 @@ std::string SampleLike();
 // the settings a serial mouse on COM2 has; TRUE when each succeeded.
 bool InstallSteps(const char* windowsDir);
 // RemoveDriver, then TMOUSE.SAV deleted as the control deletes it.
-RemovalOutcome RemoveAsTheControlDoes(const char* windowsDir);
+RunOutcome RemoveAsTheControlDoes(const char* windowsDir);

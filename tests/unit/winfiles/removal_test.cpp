@@ -47,7 +47,7 @@ class Removal : public WinFilesTest {
   // The installation's steps in the installer's order, its driver step included.
   static bool Install() { return InstallSteps(Dir); }
   // The removal as the control runs it: TMOUSE.SAV goes once the removal is done.
-  static RemovalOutcome Remove() { return RemoveAsTheControlDoes(Dir); }
+  static RunOutcome Remove() { return RemoveAsTheControlDoes(Dir); }
 
   std::string SystemIni() const { return Read("WINDOWS/SYSTEM.INI"); }
   std::string SetupInf() const { return Read("WINDOWS/SYSTEM/SETUP.INF"); }
@@ -73,7 +73,7 @@ TEST_F(Removal, TheSampleComesBackWithAnEndMarkOnly) {
   EXPECT_EQ(Saved(), ReadHost(Golden + "e2e/tmouse.sav"));
   EXPECT_TRUE(WindowsStarts(Dir));
 
-  EXPECT_EQ(Remove(), RemovalOutcome::Removed);
+  EXPECT_EQ(Remove(), OutcomeRemoved);
   auto expected = before;
   expected["SYSTEM.INI"] += "\x1a";
   expected["SYSTEM/SETUP.INF"] += "\x1a";
@@ -81,7 +81,7 @@ TEST_F(Removal, TheSampleComesBackWithAnEndMarkOnly) {
   ExpectNoWorkFiles();
 
   // Nothing is left to remove, and nothing changes.
-  EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+  EXPECT_EQ(Remove(), OutcomeNothingToRemove);
   EXPECT_EQ(TreeDifference(Tree(), expected), "");
 }
 
@@ -145,11 +145,11 @@ TEST_F(Removal, RoundTripsOnTheGoldenInputs) {
     ASSERT_TRUE(Install());
     if (c.refused) {
       const auto installed = Tree();
-      EXPECT_EQ(Remove(), RemovalOutcome::WouldBreakStart);
+      EXPECT_EQ(Remove(), OutcomeRemovalRefused);
       EXPECT_EQ(TreeDifference(Tree(), installed), "");
       continue;
     }
-    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    ASSERT_EQ(Remove(), OutcomeRemoved);
     ExpectNoWorkFiles();
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
     const std::string edited = c.isSetupInf ? SetupInf() : SystemIni();
@@ -209,7 +209,7 @@ TEST_F(Removal, TheUsersLinesStayAndTheInstallationsGoBack) {
     fs::remove(Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
     ASSERT_TRUE(Install());
     Write("WINDOWS/SYSTEM.INI", c.edit(SystemIni()));
-    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    ASSERT_EQ(Remove(), OutcomeRemoved);
     EXPECT_EQ(SystemIni(), Crlf(c.expected) + "\x1a");
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
     EXPECT_TRUE(WindowsStarts(Dir));
@@ -251,7 +251,7 @@ TEST_F(Removal, EntriesTheInstallationDroppedComeBack) {
     ASSERT_TRUE(Install());
     EXPECT_NE(SetupInf().find("[pointing.device]\r\n" + Entry + "\r\n"), std::string::npos);
     Write("WINDOWS/SYSTEM/SETUP.INF", c.edit(SetupInf()));
-    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    ASSERT_EQ(Remove(), OutcomeRemoved);
     EXPECT_EQ(SetupInf(),
               Crlf("[setup]\nhelp=x\n[pointing.device]\n" + c.expected + "[next]\ntmouse = elsewhere\n") + "\x1a");
   }
@@ -266,12 +266,12 @@ TEST_F(Removal, ASetupInfWithoutTheSectionStaysAsItIs) {
     Write("WINDOWS/SYSTEM/SETUP.INF", sample);
     ASSERT_TRUE(Install());
     Write("WINDOWS/SYSTEM/SETUP.INF", setup);
-    EXPECT_EQ(Remove(), RemovalOutcome::Removed);
+    EXPECT_EQ(Remove(), OutcomeRemoved);
     EXPECT_EQ(SetupInf(), setup);
     ExpectNoWorkFiles();
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
     EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
-    EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+    EXPECT_EQ(Remove(), OutcomeNothingToRemove);
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(Removal, LongLinesGoBackWhole) {
   Write("WINDOWS/SYSTEM/SETUP.INF", setup);
   ASSERT_TRUE(Install());
   EXPECT_NE(SystemIni().find("[boot]\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
-  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  ASSERT_EQ(Remove(), OutcomeRemoved);
   EXPECT_EQ(SystemIni(), system + "\x1a");
   EXPECT_EQ(SetupInf(), setup + "\x1a");
 
@@ -324,7 +324,7 @@ TEST_F(Removal, TheDriverFilesOfBefore) {
     const auto before = Tree();
 
     ASSERT_TRUE(Install());
-    ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+    ASSERT_EQ(Remove(), OutcomeRemoved);
     auto expected = before;
     expected["SYSTEM.INI"] += "\x1a";
     expected["SYSTEM/SETUP.INF"] += "\x1a";
@@ -355,7 +355,7 @@ TEST_F(Removal, LaterInstallationsKeepTheStateBeforeThem) {
                                        "mouse.drv=Tarvicor +", "mouse.drv=Logitech"));
   const std::string chosen = SystemIni();
   ASSERT_TRUE(Install());
-  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  ASSERT_EQ(Remove(), OutcomeRemoved);
   auto expected = before;
   expected["SYSTEM.INI"] = Replaced(Replaced(before.at("SYSTEM.INI"), "mouse.drv=mouse.drv", "mouse.drv=logi.drv"),
                                     "mouse.drv=Serial mouse, two buttons", "mouse.drv=Logitech") + "\x1a";
@@ -373,7 +373,7 @@ TEST_F(Removal, AnInstallationOverTheUsersLineKeepsBothValues) {
   Write("WINDOWS/SYSTEM.INI", Replaced(SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv=other.drv\r\n"));
   ASSERT_TRUE(Install());
   EXPECT_NE(SystemIni().find("[boot]\r\nmouse.drv=tmouse.drv\r\n"), std::string::npos);
-  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  ASSERT_EQ(Remove(), OutcomeRemoved);
   EXPECT_EQ(SystemIni(), Replaced(system, "[boot]\r\n", "[boot]\r\nmouse.drv=other.drv\r\n") + "\x1a");
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.DRV"));
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
@@ -391,7 +391,7 @@ TEST_F(Removal, AFailedInstallationIsNeverMisread) {
   EXPECT_FALSE(UpdateBootEntries(Dir));
   Write("WINDOWS/SYSTEM.INI", system);
   ASSERT_TRUE(Install());
-  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  ASSERT_EQ(Remove(), OutcomeRemoved);
   EXPECT_EQ(Read("WINDOWS/SYSTEM/TMOUSE.DRV"), "older driver");
   EXPECT_FALSE(Exists("WINDOWS/SYSTEM/TMOUSE.OLD"));
 
@@ -413,7 +413,7 @@ TEST_F(Removal, AFailedInstallationIsNeverMisread) {
     InjectFault(nullptr);
     SetReadOnly("WINDOWS/SYSTEM/TMOUSE.DRV", false);
     EXPECT_EQ(TreeDifference(Tree(), before), "");
-    EXPECT_EQ(Remove(), RemovalOutcome::NothingToRemove);
+    EXPECT_EQ(Remove(), OutcomeNothingToRemove);
     EXPECT_EQ(TreeDifference(Tree(), before), "");
   }
 }
@@ -425,32 +425,32 @@ TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
   const struct {
     const char* what;
     std::function<void(Removal&)> arrange;  // after the installation
-    RemovalOutcome outcome;
+    RunOutcome outcome;
     const char* refused;
   } cases[] = {
       {"the driver of before is gone", [](Removal& t) { fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV")); },
-       RemovalOutcome::WouldBreakStart, "mouse.drv"},
+       OutcomeRemovalRefused, "mouse.drv"},
       {"it is in the Windows directory",
        [](Removal& t) { fs::rename(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"), t.Host("WINDOWS/MOUSE.DRV")); },
-       RemovalOutcome::Removed, ""},
+       OutcomeRemoved, ""},
       {"the user's line names a driver that is there",
        [](Removal& t) {
          fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"));
          t.Write("WINDOWS/SYSTEM/OTHER.DRV", "x");
          t.Write("WINDOWS/SYSTEM.INI", Replaced(t.SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv = other.drv \r\n"));
        },
-       RemovalOutcome::Removed, ""},
+       OutcomeRemoved, ""},
       {"Windows does not start now either",
        [](Removal& t) {
          fs::remove(t.Host("WINDOWS/SYSTEM/MOUSE.DRV"));
          fs::remove(t.Host("WINDOWS/SYSTEM/TMOUSE.DRV"));
        },
-       RemovalOutcome::WouldBreakStart, "mouse.drv"},
+       OutcomeRemovalRefused, "mouse.drv"},
       {"the user's line names a driver that is not there",
        [](Removal& t) {
          t.Write("WINDOWS/SYSTEM.INI", Replaced(t.SystemIni(), "[boot]\r\n", "[boot]\r\nmouse.drv=gone.drv\r\n"));
        },
-       RemovalOutcome::Removed, ""},
+       OutcomeRemoved, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -461,7 +461,7 @@ TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
     const auto before = Tree();
     EXPECT_EQ(Remove(), c.outcome);
     EXPECT_EQ(std::string(RefusedDriverName()), c.refused);
-    if (c.outcome == RemovalOutcome::WouldBreakStart) {
+    if (c.outcome == OutcomeRemovalRefused) {
       EXPECT_EQ(TreeDifference(Tree(), before), "");
     }
     if (startedBefore) {
@@ -474,7 +474,7 @@ TEST_F(Removal, ARemovalThatWouldLeaveWindowsWithoutItsDriverChangesNothing) {
   Write("WINDOWS/SYSTEM.INI", Crlf("[boot]\nmouse.drv=\n[boot.description]\nmouse.drv=x\n"));
   ASSERT_TRUE(Install());
   const auto before = Tree();
-  EXPECT_EQ(Remove(), RemovalOutcome::WouldBreakStart);
+  EXPECT_EQ(Remove(), OutcomeRemovalRefused);
   EXPECT_EQ(std::string(RefusedDriverName()), "");
   EXPECT_EQ(TreeDifference(Tree(), before), "");
 }
@@ -484,20 +484,20 @@ TEST_F(Removal, RefusalsChangeNothing) {
   const struct {
     const char* what;
     std::function<void()> spoil, mend;
-    RemovalOutcome outcome;
+    RunOutcome outcome;
   } cases[] = {
       {"SYSTEM.INI read-only", [&] { SetReadOnly("WINDOWS/SYSTEM.INI", true); },
-       [&] { SetReadOnly("WINDOWS/SYSTEM.INI", false); }, RemovalOutcome::ReadOnly},
+       [&] { SetReadOnly("WINDOWS/SYSTEM.INI", false); }, OutcomeReadOnly},
       {"SETUP.INF read-only", [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", true); },
-       [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", false); }, RemovalOutcome::ReadOnly},
+       [&] { SetReadOnly("WINDOWS/SYSTEM/SETUP.INF", false); }, OutcomeReadOnly},
       {"no WIN.INI", [&] { fs::rename(Host("WINDOWS/WIN.INI"), Host("WIN.INI")); },
-       [&] { fs::rename(Host("WIN.INI"), Host("WINDOWS/WIN.INI")); }, RemovalOutcome::NoWindows},
+       [&] { fs::rename(Host("WIN.INI"), Host("WINDOWS/WIN.INI")); }, OutcomeNoWinIni},
       {"no SYSTEM.INI", [&] { fs::rename(Host("WINDOWS/SYSTEM.INI"), Host("SYSTEM.INI")); },
-       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, RemovalOutcome::FilesMissing},
+       [&] { fs::rename(Host("SYSTEM.INI"), Host("WINDOWS/SYSTEM.INI")); }, OutcomeFilesMissing},
       {"TMOUSE.SAV changed",
        [&] { Write("WINDOWS/SYSTEM/TMOUSE.SAV", Replaced(Saved(), "boot=mouse.drv=mouse.drv", "boot=[386Enh]")); },
        [&] { Write("WINDOWS/SYSTEM/TMOUSE.SAV", Replaced(Saved(), "boot=[386Enh]", "boot=mouse.drv=mouse.drv")); },
-       RemovalOutcome::SavedValuesRefused},
+       OutcomeSavedRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,8 +507,8 @@ TEST_F(Removal, RefusalsChangeNothing) {
     EXPECT_EQ(TreeDifference(Tree(), before), "");
     c.mend();
   }
-  EXPECT_EQ(RemoveDriver("C:\\NOWHERE"), RemovalOutcome::NoWindows);
-  EXPECT_EQ(Remove(), RemovalOutcome::Removed);
+  EXPECT_EQ(RemoveDriver("C:\\NOWHERE"), OutcomeNoDirectory);
+  EXPECT_EQ(Remove(), OutcomeRemoved);
 }
 
 // A removal whose work file does not reach the disk, or cannot be made at all, leaves the
@@ -520,23 +520,23 @@ TEST_F(Removal, AFailedOrStoppedRemovalIsFinishedByTheNext) {
   InjectFault([](HostOperation operation, const std::string&) {
     return operation == HostOperation::Write ? ENOSPC : 0;
   });
-  EXPECT_EQ(Remove(), RemovalOutcome::NotUpdated);
+  EXPECT_EQ(Remove(), OutcomeNotRemoved);
   InjectFault(nullptr);
   EXPECT_EQ(TreeDifference(Tree(), installed), "");
   for (const char* work : {"WINDOWS/SYSTEM/SETUP.TVB", "WINDOWS/SYSTEM.TVB"}) {
     SCOPED_TRACE(work);
     MakeFolder(work);
-    EXPECT_EQ(Remove(), RemovalOutcome::NotUpdated);
+    EXPECT_EQ(Remove(), OutcomeNotRemoved);
     EXPECT_EQ(TreeDifference(Tree(), installed), "");
     fs::remove(Host(work));
   }
   ExpectNoWorkFiles();
 
   // Stopped before TMOUSE.SAV went (RemoveDriver alone), then again.
-  ASSERT_EQ(RemoveDriver(Dir), RemovalOutcome::Removed);
+  ASSERT_EQ(RemoveDriver(Dir), OutcomeRemoved);
   const auto removed = Tree();
   EXPECT_TRUE(Exists("WINDOWS/SYSTEM/TMOUSE.SAV"));
-  ASSERT_EQ(Remove(), RemovalOutcome::Removed);
+  ASSERT_EQ(Remove(), OutcomeRemoved);
   auto expected = removed;
   expected.erase("SYSTEM/TMOUSE.SAV");
   EXPECT_EQ(TreeDifference(Tree(), expected), "");

@@ -1,0 +1,50 @@
+#include "control/screen_fields.h"
+
+#include "screen/screen_display.h"
+#include "screen/text_screen.h"
+
+namespace {
+
+constexpr uint16_t Columns = 80;
+constexpr uint8_t FrameLine = 0xBA;  // the double vertical line of code page 437
+
+}  // namespace
+
+uint16_t FieldColumn(const ScreenField& field) {
+  if (field.anchor == AnchorColumn) {
+    return field.column;
+  }
+  const uint8_t anchor = field.anchor == AnchorFrameLine ? FrameLine : ':';
+  GotoXY(1, field.column);
+  for (uint16_t count = 1; count <= Columns; ++count) {
+    char ch;
+    ReadScreenChar(ch);
+    if (static_cast<uint8_t>(ch) == anchor) {
+      const uint16_t column = count + 2;
+      return column + field.width - 1 <= Columns ? column : field.fallbackColumn;
+    }
+  }
+  return field.fallbackColumn;
+}
+
+uint16_t FieldRow(const ScreenField& field, uint16_t n) {
+  return static_cast<uint16_t>(field.firstRow + n * field.rowStep);
+}
+
+void ShowScreenAbout(uint16_t screen, const char* directory) {
+  ShowScreen(screen);
+  const ScreenField* field = FieldOf(screen, FieldDirectory);
+  if (field == nullptr) {
+    return;
+  }
+  const uint16_t column = FieldColumn(*field);
+  if (column != 0) {
+    GotoXY(column, field->firstRow);
+    WriteString(directory, field->width);
+  }
+}
+
+uint16_t ShowAndSelectAbout(uint16_t screen, const char* directory) {
+  ShowScreenAbout(screen, directory);
+  return SelectFromMenu(screen, 1);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The cells the control writes into its screens, where the catalogue says they are.
+#include <stdint.h>
+
+#include "control/catalogue.h"
+
+// The first column of field on the screen as drawn: its fixed column, or two right of the
+// first character of its anchor on the anchor row when the field then fits on the row, else
+// its fallback column (0: the field is not written).
+uint16_t FieldColumn(const ScreenField& field);
+
+// The row of the field's n-th line, counted from 0.
+uint16_t FieldRow(const ScreenField& field, uint16_t n);
+
+// Draws screen, then writes directory into its directory field, if it has one (cut to the
+// field's width, which every directory the program takes fits).
+void ShowScreenAbout(uint16_t screen, const char* directory);
+// ShowScreenAbout, then the screen's menu from item 1; answers the chosen item.
+uint16_t ShowAndSelectAbout(uint16_t screen, const char* directory);
