@@ -23,7 +23,8 @@ void HeapRead(HeapBlock block, uint16_t offset, void* bytes, uint16_t count);
 
 // The bytes of memory that are missing for the heap's refused requests and, beside the
 // heap, for loading a program of childBytes (as the command interpreter is loaded to run
-// each command); 0 when nothing is missing.
+// each command); 0 when nothing is missing. Enough: with that much more free memory the
+// same requests and the load all succeed.
 uint32_t MemoryMissing(uint32_t childBytes);
 
 // Stops the program with a run-time error: gives the display back, prints the message

@@ -62,6 +62,11 @@ void DosWriteError(const char* text);
 void RememberDisplay();
 void GiveBackDisplay();
 
+// 48h: a block of paragraphs, as its segment; 0 when DOS refuses, and then *largest (when
+// given) the largest block it could give.
+uint16_t DosAllocateMemory(uint16_t paragraphs, uint16_t* largest);
+// 49h: gives the block at segment back.
+void DosFreeMemory(uint16_t segment);
 // 48h with 0FFFFh paragraphs: the largest block DOS could give now, in paragraphs.
 uint16_t DosLargestFreeParagraphs();
 

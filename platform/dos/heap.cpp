@@ -8,10 +8,25 @@
 static bool refusing = false;
 static uint32_t paragraphsRefused = 0;
 
+// What a shortage is counted from: the largest free block before the heap's first block
+// (the one DOS left beside the program, where the memory a user frees arrives: the program
+// is loaded lower), and every block asked for since, given or refused, in paragraphs with
+// its memory control block. A block given back stays counted: the room it leaves need not
+// hold a later, larger one.
+static bool measured = false;
+static uint32_t freeBeforeHeap = 0;
+static uint32_t paragraphsAsked = 0;
+
+static void MeasureFreeMemory() {
+  if (measured) return;
+  freeBeforeHeap = DosLargestFreeParagraphs();
+  measured = true;
+}
+
 // A DOS block and its memory control block, in paragraphs.
 static uint32_t ParagraphsFor(uint32_t bytes) { return (bytes + 15) / 16 + 1; }
 
-static uint16_t DosAllocateMemory(uint16_t paragraphs, uint16_t* largest) {
+uint16_t DosAllocateMemory(uint16_t paragraphs, uint16_t* largest) {
   uint16_t ax, bx = paragraphs;
   bool failed;
   // 48h allocate memory: BX paragraphs -> AX segment; on failure BX the largest block.
@@ -20,7 +35,7 @@ static uint16_t DosAllocateMemory(uint16_t paragraphs, uint16_t* largest) {
   return failed ? 0 : ax;
 }
 
-static void DosFreeMemory(uint16_t segment) {
+void DosFreeMemory(uint16_t segment) {
   uint16_t ax = 0x4900;
   // 49h free memory: ES the block. ES is put back at once.
   asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
@@ -41,6 +56,8 @@ uint16_t DosLargestFreeParagraphs() {
 }
 
 HeapBlock HeapAllocate(uint16_t size) {
+  MeasureFreeMemory();
+  paragraphsAsked += ParagraphsFor(size);
   const uint16_t paragraphs = uint16_t((uint32_t(size) + 15) / 16);
   uint16_t segment = refusing ? 0 : DosAllocateMemory(paragraphs != 0 ? paragraphs : 1, nullptr);
   if (segment == 0) {
@@ -65,13 +82,25 @@ void HeapRead(HeapBlock block, uint16_t offset, void* bytes, uint16_t count) {
 }
 
 uint32_t MemoryMissing(uint32_t childBytes) {
-  uint32_t needed = paragraphsRefused;
+  MeasureFreeMemory();
+  uint32_t child = 0;
   if (childBytes != 0) {
     // DOS gives the child a copy of our environment, in a block of its own.
     const uint16_t environment = FarReadWord(PspSegment, 0x2C);
-    needed += ParagraphsFor(childBytes);
-    if (environment != 0) needed += FarReadWord(uint16_t(environment - 1), 3) + 1;
+    child = ParagraphsFor(childBytes);
+    if (environment != 0) child += FarReadWord(uint16_t(environment - 1), 3) + 1;
   }
   const uint32_t largest = DosLargestFreeParagraphs();
-  return needed > largest ? (needed - largest) * 16 : 0;
+  if (!refusing && child <= largest) return 0;
+  // Short. The largest block now is no measure of what is missing: the blocks that found no
+  // room beside the program may have gone into a free block elsewhere, and once that room
+  // is used up, another free block (DOS leaves small ones between resident programs) passes
+  // for what is left of it. So all of it is counted against the block measured at first.
+  const uint32_t needed = paragraphsAsked + child;
+  uint32_t missing = needed > freeBeforeHeap ? needed - freeBeforeHeap : 0;
+  // Never less than the refused blocks and the child lack against the largest block now,
+  // should memory outside the heap have changed hands since.
+  const uint32_t stillNeeded = paragraphsRefused + child;
+  if (stillNeeded > largest && stillNeeded - largest > missing) missing = stillNeeded - largest;
+  return missing * 16;
 }
