@@ -411,19 +411,25 @@ class Machine:
         except FileNotFoundError:
             return ""
 
-    def serial_lines(self):
-        """The lines that came out of COM1, each with its trailing blanks dropped."""
-        return [line.rstrip() for line in self.serial().splitlines()]
+    def serial_lines(self, complete=False):
+        """The lines that came out of COM1, each with its trailing blanks dropped; with
+        complete=True only those whose line end has come too (a line still being written
+        could otherwise be taken for a shorter one)."""
+        lines = self.serial().splitlines(keepends=True)
+        if complete and lines and not lines[-1].endswith(("\r", "\n")):
+            lines.pop()
+        return [line.rstrip() for line in lines]
 
     def wait_serial(self, text, timeout=WAIT, fail=True):
         """Waits until a line of COM1 starts with text; answers the line (None, with
         fail=False, when it did not come)."""
         deadline = time.monotonic() + timeout
         while True:
-            for line in self.serial_lines():
+            running = self.running()
+            for line in self.serial_lines(complete=running):
                 if line.startswith(text):
                     return line
-            if time.monotonic() > deadline or not self.running():
+            if time.monotonic() > deadline or not running:
                 if not fail:
                     return None
                 raise AssertionError(f"COM1 did not say {text!r}; it said {self.serial_lines()}"
