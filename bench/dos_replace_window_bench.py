@@ -13,19 +13,14 @@ mtools, mkfs.fat and the FreeDOS files. DOSBox gives no figure here: its DOS is 
 emulator's own code, whose calls take no emulated time.
 """
 
-import os
 import shutil
 import sys
 import tempfile
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-if len(sys.argv) > 1:
-    os.environ["TARVSET_BUILD"] = str(Path(sys.argv[1]).resolve())
-else:
-    os.environ.setdefault("TARVSET_BUILD", str(HERE.parent / "build"))
-os.environ.setdefault("TARVSET_SOURCE", str(HERE.parent))
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+import e2e_harness
+
+e2e_harness.use_build(sys.argv)
 import qemu_runner as qemu  # noqa: E402
 
 

@@ -13,20 +13,15 @@ gives the figures to compare. Needs qemu-system-i386, mtools, dosfstools and the
 files (tests/e2e/qemu_runner.py), and dosbox, Xvfb, xdotool and imagemagick.
 """
 
-import os
 import shutil
 import statistics
 import sys
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-if len(sys.argv) > 1:
-    os.environ["TARVSET_BUILD"] = str(Path(sys.argv[1]).resolve())
-else:
-    os.environ.setdefault("TARVSET_BUILD", str(HERE.parent / "build"))
-os.environ.setdefault("TARVSET_SOURCE", str(HERE.parent))
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+import e2e_harness
+
+e2e_harness.use_build(sys.argv)
 import dosbox_runner as dos  # noqa: E402
 import qemu_runner as qemu  # noqa: E402
 from e2e_paths import SAMPLE, TEST_PROGRAMS  # noqa: E402

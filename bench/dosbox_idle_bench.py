@@ -9,18 +9,13 @@ The diskette image defaults to the build's TARVSET.IMG; another one (an older bu
 gives the figures to compare. Needs dosbox, Xvfb, xdotool and imagemagick.
 """
 
-import os
 import sys
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-if len(sys.argv) > 1:
-    os.environ["TARVSET_BUILD"] = str(Path(sys.argv[1]).resolve())
-else:
-    os.environ.setdefault("TARVSET_BUILD", str(HERE.parent / "build"))
-os.environ.setdefault("TARVSET_SOURCE", str(HERE.parent))
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+import e2e_harness
+
+e2e_harness.use_build(sys.argv)
 import dosbox_runner as dos  # noqa: E402
 
 SECONDS = 10.0

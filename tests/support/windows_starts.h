@@ -22,21 +22,27 @@ inline std::string Lower(std::string text) {
   return text;
 }
 
-// The lines of a text file as DOS reads them: CR LF, CR or LF end a line, 1Ah ends the text.
-inline std::vector<std::string> TextLines(const std::string& bytes) {
+// The pieces of text between line ends: CR LF, CR or LF; the text after the last one is the
+// last piece, empty or not.
+inline std::vector<std::string> SplitAtLineEnds(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
-  for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
       lines.push_back(line);
       line.clear();
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      line += bytes[i];
+      line += text[i];
     }
   }
   lines.push_back(line);
   return lines;
+}
+
+// The lines of a text file as DOS reads them: CR LF, CR or LF end a line, 1Ah ends the text.
+inline std::vector<std::string> TextLines(const std::string& bytes) {
+  return SplitAtLineEnds(bytes.substr(0, bytes.find('\x1a')));
 }
 
 // The value Windows takes for its mouse driver from these lines; "" for none.

@@ -8,6 +8,7 @@
 // interpreter that the environment variable TRUESHELL names, and ends with its exit code.
 #include "control/main_sequence.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/testing/support/print.h"
 #include "platform/dos_services.h"
 
 static char line[96];
@@ -19,13 +20,7 @@ static void Append(const char* text) {
 
 static void AppendNumber(uint32_t value) {
   char digits[12];
-  int at = 11;
-  digits[at] = '\0';
-  do {
-    digits[--at] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  Append(digits + at);
+  Append(Decimal(value, digits));
 }
 
 static uint16_t FirstMemoryBlock() {

@@ -9,26 +9,9 @@
 // and put in place in DOS's order, one REN through the interpreter.
 #include "control/main_sequence.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/testing/support/print.h"
 #include "platform/dos/replace_in_dos_order.h"
 #include "platform/dos_services.h"
-
-static void Print(const char* text) {
-  uint16_t length = 0;
-  while (text[length] != '\0') ++length;
-  uint16_t written;
-  DosWriteFile(1, text, length, &written);
-}
-
-static void PrintNumber(uint32_t value) {
-  char digits[12];
-  int at = 11;
-  digits[at] = '\0';
-  do {
-    digits[--at] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  Print(digits + at);
-}
 
 // Milliseconds per call with two decimals, from ticks over calls.
 static void PrintPerCall(const char* what, uint32_t ticks, uint32_t calls) {

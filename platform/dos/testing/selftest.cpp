@@ -12,28 +12,11 @@
 #include "control/main_sequence.h"
 #include "platform/bios_video.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/testing/support/print.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_services.h"
 #include "platform/mouse_driver.h"
 #include "platform/runtime.h"
-
-static void Print(const char* text) {
-  uint16_t length = 0;
-  while (text[length] != '\0') ++length;
-  uint16_t written;
-  DosWriteFile(1, text, length, &written);
-}
-
-static void PrintNumber(uint32_t value) {
-  char digits[12];
-  int at = 11;
-  digits[at] = '\0';
-  do {
-    digits[--at] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  Print(digits + at);
-}
 
 static void Check(bool passed, const char* name) {
   Print(passed ? "ok " : "FAIL ");

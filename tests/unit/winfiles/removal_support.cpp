@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "control/driver_step.h"
+#include "tests/support/windows_starts.h"
 #include "winconfig/boot_entries.h"
 #include "winconfig/driver_copy.h"
 #include "winconfig/saved_values.h"
@@ -45,19 +46,7 @@ std::vector<std::string> Lines(std::string bytes) {
   } else if (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n')) {
     bytes.pop_back();
   }
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += bytes[i];
-    }
-  }
-  lines.push_back(line);
-  return lines;
+  return windows_starts::SplitAtLineEnds(bytes);
 }
 
 std::map<std::string, std::string> TreeOf(const std::string& folder) {
