@@ -2,7 +2,7 @@
 
 from pathlib import Path
 
-from e2e_paths import SAMPLE
+from e2e_paths import SAMPLE, golden
 
 
 def tree(folder):
@@ -22,6 +22,18 @@ def tree(folder):
 def sample_tree():
     """tree() of sample/WINDOWS."""
     return tree(SAMPLE)
+
+
+def installed_sample(system_ini, driver):
+    """sample_tree() after a whole installation: SYSTEM.INI as the golden file system_ini
+    (the settings chosen), SETUP.INF naming the driver, driver's bytes in SYSTEM and the
+    values saved for the removal."""
+    files = sample_tree()
+    files.update({"SYSTEM.INI": golden(system_ini),
+                  "SYSTEM/SETUP.INF": golden("setup.inf"),
+                  "SYSTEM/TMOUSE.DRV": driver,
+                  "SYSTEM/TMOUSE.SAV": golden("tmouse.sav")})
+    return files
 
 
 def under(folder, files):

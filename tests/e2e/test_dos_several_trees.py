@@ -18,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
 from installer_session import golden, record_of, with_record  # noqa: E402
+from file_trees import installed_sample  # noqa: E402
 
 SECOND = "C:\\WIN311"
 ADDED_LINE = re.compile(r"^  (SYSTEM\\SETUP\.INF|SYSTEM\.INI) \+(?: (.*))?$")
@@ -61,11 +62,7 @@ def retype(run, shown, directory):
 
 
 def installed_tree(system_ini):
-    files = dos.tree(dos.SOURCE / "sample" / "WINDOWS")
-    files.update({"SYSTEM.INI": golden(system_ini), "SYSTEM/SETUP.INF": golden("setup.inf"),
-                  "SYSTEM/TMOUSE.DRV": (dos.DOS_DIR / "TMOUSE.DRV").read_bytes(),
-                  "SYSTEM/TMOUSE.SAV": golden("tmouse.sav")})
-    return files
+    return installed_sample(system_ini, (dos.DOS_DIR / "TMOUSE.DRV").read_bytes())
 
 
 class DosSeveralTrees(unittest.TestCase):

@@ -17,8 +17,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from file_trees import installed_sample, under  # noqa: E402
 from installer_session import (BUILD, SAMPLE, InstallerTestCase, Scratch, Session,  # noqa: E402
-                               golden, record_of, sample_tree, tree, with_record)
+                               golden, record_of, tree, with_record)
 from tmux_terminal import Terminal, tmux_program  # noqa: E402
 
 NOBODY = 65534
@@ -98,14 +99,8 @@ def install(run):
 
 def installed(scratch):
     """C:\\ after a whole installation on the sample."""
-    expected = sample_tree()
-    expected.update({
-        "SYSTEM.INI": golden("system_ps2_north_3.ini"),
-        "SYSTEM/SETUP.INF": golden("setup.inf"),
-        "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-        "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
-    })
-    return {"WINDOWS/" + name: data for name, data in expected.items()}
+    return under("WINDOWS", installed_sample("system_ps2_north_3.ini",
+                                             (scratch.diskette / "TMOUSE.DRV").read_bytes()))
 
 
 # The trees on which the installer must refuse before it changes anything.

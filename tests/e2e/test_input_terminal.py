@@ -13,8 +13,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from file_trees import installed_sample  # noqa: E402
 from installer_session import (BUILD, PICTURES, InstallerTestCase, Scratch,  # noqa: E402
-                               Session, golden, sample_tree, tree)
+                               Session, tree)
 from tmux_terminal import Terminal, TerminalError, tmux_program  # noqa: E402
 
 MOUSE_MODES = ("mouse_any_flag", "mouse_button_flag", "mouse_standard_flag", "mouse_sgr_flag")
@@ -50,14 +51,7 @@ def in_windows(files):
 
 
 def installed_files(scratch, system_ini):
-    files = sample_tree()
-    files.update({
-        "SYSTEM.INI": golden(system_ini),
-        "SYSTEM/SETUP.INF": golden("setup.inf"),
-        "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-        "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
-    })
-    return files
+    return installed_sample(system_ini, (scratch.diskette / "TMOUSE.DRV").read_bytes())
 
 
 class MonochromeSession(Session):

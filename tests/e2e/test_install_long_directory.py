@@ -8,7 +8,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import InstallerTestCase, Scratch, golden, sample_tree, tree  # noqa: E402
+from file_trees import installed_sample  # noqa: E402
+from installer_session import InstallerTestCase, Scratch, sample_tree, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
 
 TYPED = "C:\\" + "\\".join(["ABCDEFGH"] * 6) + "\\WINDOWS"
@@ -52,13 +53,8 @@ class LongDirectory(InstallerTestCase):
                 run.finish()
 
             if completed:
-                installed = sample_tree()
-                installed.update({
-                    "SYSTEM.INI": golden("system_ps2_north_3.ini"),
-                    "SYSTEM/SETUP.INF": golden("setup.inf"),
-                    "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-                    "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
-                })
+                installed = installed_sample("system_ps2_north_3.ini",
+                                             (scratch.diskette / "TMOUSE.DRV").read_bytes())
                 self.assertFiles(tree(typed), installed, "the typed Windows folder")
                 self.assertRecordWritten(scratch, "I", TYPED)
             else:

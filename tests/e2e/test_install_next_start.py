@@ -7,6 +7,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from file_trees import installed_sample  # noqa: E402
 from installer_session import InstallerTestCase, Scratch, golden, sample_tree, tree  # noqa: E402
 from tmux_terminal import tmux_program  # noqa: E402
 
@@ -79,13 +80,8 @@ class NextStart(InstallerTestCase):
                 self.assertEqual(run.values(rows, 12), ["PS/2 Mouse", "North", "3"])
                 run.keys("Enter")
                 run.finish()
-            installed = sample_tree()
-            installed.update({
-                "SYSTEM.INI": golden("system_ps2_north_3.ini"),
-                "SYSTEM/SETUP.INF": golden("setup.inf"),
-                "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-                "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
-            })
+            installed = installed_sample("system_ps2_north_3.ini",
+                                         (scratch.diskette / "TMOUSE.DRV").read_bytes())
             self.assertFiles(tree(scratch.drive_c), in_windows(installed))
             self.assertRecordWritten(scratch, "I", "C:\\WINDOWS")
 

@@ -13,9 +13,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import fat_images as fat  # noqa: E402
 import qemu_runner as qemu  # noqa: E402
-from e2e_paths import DOS_DIR, SAMPLE, SOURCE, golden  # noqa: E402
+from e2e_paths import DOS_DIR, SAMPLE, SOURCE  # noqa: E402
 from catalogue import outcome_line  # noqa: E402
-from file_trees import describe_differences, sample_tree  # noqa: E402
+from file_trees import describe_differences, installed_sample, sample_tree  # noqa: E402
 
 # The note of a run whose record could not be written: two lines, each under 80 columns.
 NOTE = ["TARVSET could not note its progress in its own program file (it may be",
@@ -29,12 +29,7 @@ OLDER_DRIVER = b"TMOUSE.DRV 0.9, an older mouse driver for Windows\r\n"
 
 def installed_tree():
     """C:\\WINDOWS after an installation with the settings proposed for QEMU's PS/2 mouse."""
-    files = sample_tree()
-    files.update({"SYSTEM.INI": golden("system_ps2_north_3.ini"),
-                  "SYSTEM/SETUP.INF": golden("setup.inf"),
-                  "SYSTEM/TMOUSE.DRV": (DOS_DIR / "TMOUSE.DRV").read_bytes(),
-                  "SYSTEM/TMOUSE.SAV": golden("tmouse.sav")})
-    return files
+    return installed_sample("system_ps2_north_3.ini", (DOS_DIR / "TMOUSE.DRV").read_bytes())
 
 
 def removed_tree():

@@ -16,7 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
 from e2e_paths import DOS_DIR, IMAGE, golden  # noqa: E402
-from file_trees import describe_differences, sample_tree  # noqa: E402
+from file_trees import describe_differences, installed_sample  # noqa: E402
 from long_screens import diskette_with, longer_screen_file  # noqa: E402
 
 # A machine under load may take long to boot with QEMU's emulation.
@@ -38,15 +38,6 @@ INSTALLATION = [
     (12, 2, ["B"]), (17, 1, ["2"]),   # two buttons
     (12, 3, ["F"]),
 ]
-
-
-def installed_tree(diskette_driver):
-    files = sample_tree()
-    files.update({"SYSTEM.INI": golden("system_com2_west_2.ini"),
-                  "SYSTEM/SETUP.INF": golden("setup.inf"),
-                  "SYSTEM/TMOUSE.DRV": diskette_driver,
-                  "SYSTEM/TMOUSE.SAV": golden("tmouse.sav")})
-    return files
 
 
 class QemuMenus(unittest.TestCase):
@@ -72,7 +63,7 @@ class QemuMenus(unittest.TestCase):
             self.assertTrue(machine.wait_exit(60), "TARVSET did not end:\n" + machine.describe())
         self.assertIn("exit 0", machine.serial_lines())
         self.assertEqual(describe_differences(machine.c_tree("WINDOWS"),
-                                              installed_tree(machine.b_file("TMOUSE.DRV"))), [])
+                                              installed_sample("system_com2_west_2.ini", machine.b_file("TMOUSE.DRV"))), [])
         self.assertEqual(machine.record(), ("I", "C:\\WINDOWS"))
 
     def test_installation_by_keys_shows_every_screen_whole(self):

@@ -10,8 +10,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
-from e2e_paths import DOS_DIR, golden  # noqa: E402
-from file_trees import describe_differences, sample_tree  # noqa: E402
+from e2e_paths import DOS_DIR  # noqa: E402
+from file_trees import describe_differences, installed_sample  # noqa: E402
 
 # Screen, the item clicked there, then the values the settings menu shows after it (None
 # where the click leads to another menu). The first click on each of 13, 14 and 17 is on
@@ -50,11 +50,7 @@ class QemuMouse(unittest.TestCase):
             machine.click_item(12, 5)
             self.assertTrue(machine.wait_exit(60), "TARVSET did not return to DOS after Finish")
 
-        expected = sample_tree()
-        expected.update({"SYSTEM.INI": golden("system_com2_west_2.ini"),
-                         "SYSTEM/SETUP.INF": golden("setup.inf"),
-                         "SYSTEM/TMOUSE.DRV": (DOS_DIR / "TMOUSE.DRV").read_bytes(),
-                         "SYSTEM/TMOUSE.SAV": golden("tmouse.sav")})
+        expected = installed_sample("system_com2_west_2.ini", (DOS_DIR / "TMOUSE.DRV").read_bytes())
         self.assertEqual(describe_differences(machine.c_tree(), expected), [])
         self.assertEqual(machine.record(), ("I", "C:\\WINDOWS"))
 

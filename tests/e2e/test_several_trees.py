@@ -11,7 +11,8 @@ from contextlib import contextmanager
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from installer_session import (InstallerTestCase, Scratch, golden, sample_tree,  # noqa: E402
+from file_trees import installed_sample  # noqa: E402
+from installer_session import (InstallerTestCase, Scratch, golden,  # noqa: E402
                                tree)
 from tmux_terminal import tmux_program  # noqa: E402
 
@@ -24,14 +25,7 @@ def in_folder(folder, files):
 
 def installed(scratch, system_ini):
     """A sample tree after an installation with the settings system_ini holds."""
-    files = sample_tree()
-    files.update({
-        "SYSTEM.INI": golden(system_ini),
-        "SYSTEM/SETUP.INF": golden("setup.inf"),
-        "SYSTEM/TMOUSE.DRV": (scratch.diskette / "TMOUSE.DRV").read_bytes(),
-        "SYSTEM/TMOUSE.SAV": golden("tmouse.sav"),
-    })
-    return files
+    return installed_sample(system_ini, (scratch.diskette / "TMOUSE.DRV").read_bytes())
 
 
 def retype(run, shown, directory):
