@@ -184,10 +184,8 @@ bool ValueNamesFile(const char* value, const char* name) {
 }
 
 bool FindStartDriver(const char* windowsDir, StartDriverFinder& finder) {
-  char path[DriverPathSize];
   FileHandle file;
-  if (!JoinPath(path, DriverPathSize, windowsDir, WindowsDirLimit, SystemIniFiles.current) ||
-      OpenFileForReading(file, path) != FileDone) {
+  if (!OpenWindowsFileForReading(file, windowsDir, SystemIniFiles.current)) {
     return false;
   }
   char line[SystemIniFiles.lineSize];

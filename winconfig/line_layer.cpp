@@ -259,6 +259,14 @@ void WriteAddedLine(FileHandle& work, const char* line) {
   }
 }
 
+bool OpenWindowsFileForReading(FileHandle& file, const char* windowsDir, const char* name) {
+  // Every file opened in the directory is named as one of SYSTEM's at the most.
+  constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\TMOUSE.TVB");
+  char path[PathSize];
+  return JoinPath(path, PathSize, windowsDir, WindowsDirLimit, name) &&
+         OpenFileForReading(file, path) == FileDone;
+}
+
 bool OpenEditPass(FileHandle& input, FileHandle& work, const char* windowsDir,
                   const FilePair& files) {
   constexpr uint16_t PathSize = WindowsDirLimit + sizeof("\\SYSTEM\\SETUP.INF");

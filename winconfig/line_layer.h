@@ -62,6 +62,10 @@ void KeepLineMeasured(FileHandle& input, FileHandle* output, const char* line, b
 bool JoinPath(char* path, uint16_t capacity, const char* windowsDir, uint16_t dirLimit,
               const char* name);
 
+// An existing file of the Windows directory, windowsDir then name, opened for reading only.
+// FALSE when the path does not fit or the file does not open.
+bool OpenWindowsFileForReading(FileHandle& file, const char* windowsDir, const char* name);
+
 // The two files of an edit pass: the input (windowsDir then files.current, an existing file,
 // opened for reading only) and its work file (windowsDir then files.work, created, or
 // emptied when it exists). FALSE when either cannot be opened; then neither is left open.

@@ -82,9 +82,7 @@ struct SystemPlan {
 static bool PlanSystemIni(const char* windowsDir, const SavedValues& saved, FileHandle& savedFile,
                           SystemPlan& plan) {
   FileHandle input;
-  char path[PathSize];
-  if (!Path(path, windowsDir, SystemIniFiles.current) ||
-      OpenFileForReading(input, path) != FileDone) {
+  if (!OpenWindowsFileForReading(input, windowsDir, SystemIniFiles.current)) {
     return false;
   }
   plan.change = false;

@@ -123,9 +123,7 @@ bool InPlace(const PlaceFollower& follower, const SectionPlace& place) {
 // ----- Reading and checking -----
 
 bool OpenSavedValues(const char* windowsDir, FileHandle& file) {
-  char path[PathSize];
-  return Path(path, windowsDir, SavedValueFiles.current) &&
-         OpenFileForReading(file, path) == FileDone;
+  return OpenWindowsFileForReading(file, windowsDir, SavedValueFiles.current);
 }
 
 bool ReadSavedLine(FileHandle& file, uint32_t at, char* line, uint16_t capacity) {
@@ -398,9 +396,7 @@ static bool SameLine(const LineMeasure& measure, const DroppedLine& dropped) {
 bool ScanPointingDevice(const char* windowsDir, const SavedValues& values,
                         PointingDeviceScan& scan) {
   FileHandle input;
-  char path[PathSize];
-  if (!Path(path, windowsDir, SetupInfFiles.current) ||
-      OpenFileForReading(input, path) != FileDone) {
+  if (!OpenWindowsFileForReading(input, windowsDir, SetupInfFiles.current)) {
     return false;
   }
   scan.sectionFound = false;
@@ -601,15 +597,10 @@ static void CountEmpty(const char* line, uint16_t* emptyEnd) {
   }
 }
 
-static bool OpenForReading(FileHandle& file, const char* windowsDir, const char* name) {
-  char path[PathSize];
-  return Path(path, windowsDir, name) && OpenFileForReading(file, path) == FileDone;
-}
-
 // The headers of the sections the boot pass will find its entries in, as targets.
 static bool FollowEntryHeaders(const char* windowsDir, PlaceFollower& follower) {
   FileHandle file;
-  if (!OpenForReading(file, windowsDir, SystemIniFiles.current)) {
+  if (!OpenWindowsFileForReading(file, windowsDir, SystemIniFiles.current)) {
     return false;
   }
   char current[SectionHeaderSize] = {};
@@ -662,7 +653,7 @@ static bool SaveSystemIniLines(SavedWriter& writer, const char* windowsDir,
   StartFollowing(follower);
   FileHandle file;
   if (!FollowEntryHeaders(windowsDir, follower) ||
-      !OpenForReading(file, windowsDir, SystemIniFiles.current)) {
+      !OpenWindowsFileForReading(file, windowsDir, SystemIniFiles.current)) {
     return false;
   }
   for (uint8_t i = 0; earlier != nullptr && i < earlier->entryCount; ++i) {
@@ -736,7 +727,7 @@ static bool SaveSetupInfLines(SavedWriter& writer, const char* windowsDir,
   PointingDeviceScan scan;
   FileHandle file;
   if ((earlier != nullptr && !ScanPointingDevice(windowsDir, *earlier, scan)) ||
-      !OpenForReading(file, windowsDir, SetupInfFiles.current)) {
+      !OpenWindowsFileForReading(file, windowsDir, SetupInfFiles.current)) {
     return false;
   }
   PointingDeviceFinder finder;
