@@ -37,7 +37,7 @@ import time
 from pathlib import Path
 
 import fat_images
-from e2e_paths import BUILD, DOS_DIR, IMAGE, SOURCE, skip
+from e2e_paths import BUILD, DOS_DIR, IMAGE, SOURCE, TEST_PROGRAMS, skip
 from screen_pictures import COLUMNS, ROWS, cp437_text, pictures
 from state_record import record_of
 
@@ -122,6 +122,14 @@ _CHARACTERS = {" ": "spc", "\n": "ret", "\\": "backslash", ":": "shift-semicolon
                ")": "shift-0", "[": "bracket_left", "]": "bracket_right",
                "{": "shift-bracket_left", "}": "shift-bracket_right", "|": "shift-backslash",
                "`": "grave_accent", "~": "shift-grave_accent"}
+
+
+def noisy_interpreter():
+    """The commands before a run and the file for A: that put NOISY.EXE
+    (platform/dos/testing) in COMSPEC's place: for each command the program runs, it writes
+    several lines of its own and a critical error's question, then runs FreeCOM."""
+    return (["SET TRUESHELL=A:\\COMMAND.COM", "SET COMSPEC=A:\\NOISY.EXE"],
+            {"NOISY.EXE": (TEST_PROGRAMS / "NOISY.EXE").read_bytes()})
 
 
 def qemu_key(name):

@@ -41,9 +41,10 @@ INSTALLATION = [
 
 
 class QemuMenus(unittest.TestCase):
-    def install(self, name, image=IMAGE, screen_file=None):
-        commands = ["B:\\TARVSET", "ECHO exit %ERRORLEVEL% > COM1"]
-        with qemu.Machine(name, commands, image=image, screen_file=screen_file) as machine:
+    def install(self, name, image=IMAGE, screen_file=None, before=(), files=None):
+        commands = [*before, "B:\\TARVSET", "ECHO exit %ERRORLEVEL% > COM1"]
+        with qemu.Machine(name, commands, image=image, screen_file=screen_file,
+                          files=files) as machine:
             machine.wait_serial("booted", timeout=BOOT)
             for number, shown, keys in INSTALLATION:
                 picture = machine.pictures[number]
@@ -68,6 +69,12 @@ class QemuMenus(unittest.TestCase):
 
     def test_installation_by_keys_shows_every_screen_whole(self):
         self.install("menus")
+
+    def test_an_interpreter_that_writes_more_leaves_no_trace(self):
+        # Each command's interpreter writes lines enough to pass the bottom row from where
+        # the screens leave the cursor; every screen must still be whole at every cell.
+        commands, files = qemu.noisy_interpreter()
+        self.install("menus-noisy", before=commands, files=files)
 
     def test_a_screen_file_twice_the_size_fits(self):
         data = longer_screen_file((DOS_DIR / "TARVSET.SCR").read_bytes(), 2)

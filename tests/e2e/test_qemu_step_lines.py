@@ -16,7 +16,6 @@ from catalogue import outcome_line  # noqa: E402
 BOOT = 120
 
 
-
 def wrapped(line):
     """A line as the 80 columns of the console show it."""
     return [line[at:at + 80].rstrip() for at in range(0, len(line), 80)]
@@ -30,17 +29,24 @@ REMOVED = wrapped(outcome_line("Removed", "C:\\WINDOWS"))
 
 
 class QemuStepLines(unittest.TestCase):
-    def test_each_step_is_one_line_on_the_console(self):
-        commands = (["CLS"] + ["ECHO filler %d" % n for n in range(30)]
+    def run_installation_and_removal(self, name, before=(), files=None):
+        commands = (["CLS"] + ["ECHO filler %d" % n for n in range(30)] + list(before)
                     + ["ECHO first", "B:\\TARVSET C:\\WINDOWS /T:PS2 /B:2 /O:N",
                        "B:\\TARVSET C:\\WINDOWS /R", "ECHO last", "ECHO ended > COM1"])
-        with qemu.Machine("step-lines", commands, stay=True) as machine:
+        with qemu.Machine(name, commands, stay=True, files=files) as machine:
             machine.wait_serial("ended", timeout=BOOT + 60)
             rows = [row.rstrip() for row in machine.wait_text("last", label="console")]
         first, last = rows.index("first"), rows.index("last")
         # The outcomes' lines are longer than a row: the console wraps them.
         printed = rows[first + 1:last]
         self.assertEqual(printed, INSTALLED + REMOVED, "\n".join(rows))
+
+    def test_each_step_is_one_line_on_the_console(self):
+        self.run_installation_and_removal("step-lines")
+
+    def test_an_interpreter_that_writes_more_leaves_no_line_of_its_own(self):
+        commands, files = qemu.noisy_interpreter()
+        self.run_installation_and_removal("step-lines-noisy", commands, files)
 
 
 if __name__ == "__main__":
