@@ -36,6 +36,7 @@ class QemuStepLines(unittest.TestCase):
         with qemu.Machine(name, commands, stay=True, files=files) as machine:
             machine.wait_serial("ended", timeout=BOOT + 60)
             rows = [row.rstrip() for row in machine.wait_text("last", label="console")]
+        self.assertIn("first", rows, "the console scrolled past the first line:\n" + "\n".join(rows))
         first, last = rows.index("first"), rows.index("last")
         # The outcomes' lines are longer than a row: the console wraps them.
         printed = rows[first + 1:last]
