@@ -15,7 +15,7 @@ void WriteMissingMemory(uint32_t bytes) {
     digits[--at] = char('0' + kilobytes % 10);
     kilobytes /= 10;
   } while (kilobytes != 0);
-  WriteOutput("TARVSET cannot run here: it needs ");
-  WriteOutput(digits + at);
-  WriteOutput(" KB more free memory. Nothing has been changed.\r\n");
+  WriteSentence("TARVSET cannot run here: it needs %s KB more free memory. Nothing has been "
+                "changed.",
+                digits + at);
 }

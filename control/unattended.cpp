@@ -61,16 +61,19 @@ void DryRunDriverPlanned(DriverCopyPlan plan) {
       WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there.");
       return;
     case CopyKeepingOld:
-      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; the TMOUSE.DRV that "
-                "stands there now would become SYSTEM\\TMOUSE.OLD.");
+      WriteSentence("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; the TMOUSE.DRV that "
+                    "stands there now would become SYSTEM\\TMOUSE.OLD.",
+                    "");
       return;
     case CopyOverDriver:
-      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied over the TMOUSE.DRV that "
-                "stands there now; SYSTEM\\TMOUSE.OLD stays as it is.");
+      WriteSentence("  SYSTEM\\TMOUSE.DRV: the driver would be copied over the TMOUSE.DRV that "
+                    "stands there now; SYSTEM\\TMOUSE.OLD stays as it is.",
+                    "");
       return;
     case CopyBesideOld:
-      WriteLine("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; SYSTEM\\TMOUSE.OLD "
-                "stays as it is.");
+      WriteSentence("  SYSTEM\\TMOUSE.DRV: the driver would be copied there; SYSTEM\\TMOUSE.OLD "
+                    "stays as it is.",
+                    "");
       return;
   }
 }
@@ -101,8 +104,7 @@ bool ProgramFileKnown() {
     return false;
   }
   if (OpenFileForReading(programFile, programPath) != FileDone) {
-    WriteTextAbout(ProgramFileUnreadableLine, programPath);
-    WriteOutput(LineEnd);
+    WriteSentence(ProgramFileUnreadableLine, programPath);
     return false;
   }
   CloseFile(programFile);
@@ -168,9 +170,8 @@ void WriteRemovalDetails(RunOutcome outcome) {
     if (RefusedDriverName()[0] == 0) {
       WriteLine("The [boot] section of SYSTEM.INI would hold no mouse.drv= line.");
     } else {
-      WriteOutput("The mouse driver it would name: ");
-      WriteOutput(RefusedDriverName());
-      WriteLine(", which is not there.");
+      WriteSentence("The mouse driver it would name: %s, which is not there.",
+                    RefusedDriverName());
     }
   }
   if (outcome == OutcomeNotRemoved && WindowsStarts(windowsDir)) {
@@ -199,25 +200,84 @@ void WriteLine(const char* text) {
   WriteOutput(LineEnd);
 }
 
-void WriteTextAbout(const char* text, const char* name) {
-  for (const char* at = text; *at != 0;) {
+namespace {
+
+// The line a sentence is being written into: written out once it is full, at its last blank.
+struct SentenceLine {
+  char text[SentenceColumns];
+  uint16_t length = 0;
+  uint16_t indent = 0;  // the sentence's leading blanks, repeated on each line after the first
+  bool leading = true;  // still among the leading blanks
+  bool wrapped = false;  // a line was written; this one begins after a break
+};
+
+// Writes the line's first count characters, less the blanks that end them, and a line end.
+void WriteSentenceLine(const SentenceLine& line, uint16_t count) {
+  while (count > line.indent && line.text[count - 1] == ' ') {
+    --count;
+  }
+  WriteCharacters(line.text, count);
+  WriteOutput(LineEnd);
+}
+
+// Writes a full line up to its last blank and keeps the word after it for the next line,
+// behind the indent; a line that is all one word is cut where it is full.
+void BreakFullLine(SentenceLine& line) {
+  uint16_t next = line.length;
+  while (next > line.indent && line.text[next - 1] != ' ') {
+    --next;
+  }
+  if (next == line.indent) {
+    next = line.length;
+  }
+  WriteSentenceLine(line, next);
+  const uint16_t kept = uint16_t(line.length - next);
+  for (uint16_t i = 0; i < kept; ++i) {
+    line.text[line.indent + i] = line.text[next + i];  // forwards: the word moves left
+  }
+  line.length = uint16_t(line.indent + kept);
+  line.wrapped = true;
+}
+
+void PutSentenceCharacter(SentenceLine& line, char ch) {
+  if (ch != ' ') {
+    line.leading = false;
+  } else if (line.leading && line.indent < SentenceColumns / 2) {
+    ++line.indent;
+  } else if (line.length == SentenceColumns) {
+    // The line ends at this blank exactly.
+    WriteSentenceLine(line, line.length);
+    line.length = line.indent;
+    line.wrapped = true;
+    return;
+  } else if (line.wrapped && line.length == line.indent) {
+    return;  // the blanks a line was broken at
+  }
+  if (line.length == SentenceColumns) {
+    BreakFullLine(line);
+  }
+  line.text[line.length++] = ch;
+}
+
+}  // namespace
+
+void WriteSentence(const char* text, const char* name) {
+  SentenceLine line;
+  for (const char* at = text; *at != 0; ++at) {
     if (at[0] == '%' && at[1] == 's') {
-      WriteOutput(name);
-      at += 2;
+      for (const char* n = name; *n != 0; ++n) {
+        PutSentenceCharacter(line, *n);
+      }
+      ++at;
       continue;
     }
-    uint16_t length = 0;
-    while (at[length] != 0 && !(at[length] == '%' && at[length + 1] == 's')) {
-      ++length;
-    }
-    WriteCharacters(at, length);
-    at += length;
+    PutSentenceCharacter(line, *at);
   }
+  WriteSentenceLine(line, line.length);
 }
 
 void WriteOutcomeLine(RunOutcome outcome, const char* directory) {
-  WriteTextAbout(OutcomeEntryOf(outcome).line, directory);
-  WriteOutput(LineEnd);
+  WriteSentence(OutcomeEntryOf(outcome).line, directory);
 }
 
 namespace {
@@ -228,7 +288,7 @@ uint8_t Run(const CommandRequest& request) {
     return ExitUsage;
   }
   if (request.action == ActionRefused) {
-    WriteLine(request.problem);
+    WriteSentence(request.problem, "");
     WriteOutput(LineEnd);
     WriteOutput(UsageText());
     return ExitBadCommandLine;
@@ -244,15 +304,13 @@ uint8_t Run(const CommandRequest& request) {
   DropTrailingBackslash(windowsDir, WindowsDirSize);
 
   if (request.dryRun) {
-    WriteTextAbout("Dry run: what an installation into %s would do; nothing is changed.",
-                   windowsDir);
-    WriteOutput(LineEnd);
+    WriteSentence("Dry run: what an installation into %s would do; nothing is changed.",
+                  windowsDir);
     const RunOutcome outcome = Install(request, DryRunReport);
     if (outcome == OutcomeDone) {
-      WriteTextAbout("Dry run: the installation into %s would complete. Nothing has been "
-                     "changed.",
-                     windowsDir);
-      WriteOutput(LineEnd);
+      WriteSentence("Dry run: the installation into %s would complete. Nothing has been "
+                    "changed.",
+                    windowsDir);
     } else {
       WriteOutcomeLine(outcome, windowsDir);
       WriteLine("Dry run: nothing has been changed.");

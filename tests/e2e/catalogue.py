@@ -4,7 +4,7 @@ which cells each screen's program writes, and of each outcome's screens, exit co
 line. The tests read it here rather than keep copies of their own.
 
     SCREEN_FIELDS[12]      the fields the program writes into screen 12
-    outcome_line("NoDirectory", "C:\\\\WIN")
+    outcome_lines("NoDirectory", "C:\\\\WIN")
 """
 
 import json
@@ -31,6 +31,31 @@ OUTCOMES = {outcome["name"]: outcome for outcome in CATALOGUE["outcomes"]}
 EXIT_CODES = CATALOGUE["exit_codes"]
 
 
-def outcome_line(name, directory):
-    """The last line a run without menus prints for an outcome about directory."""
-    return OUTCOMES[name]["line"].replace("%s", directory)
+# The widest line a run without menus writes a sentence in: an 80-column console shows it
+# whole, without the empty row a full row and its line end would leave.
+SENTENCE_COLUMNS = 79
+
+
+def sentence_lines(text):
+    """A sentence as a run without menus writes it: lines of at most SENTENCE_COLUMNS
+    characters broken at the last blank that lets a line fit, the first line's leading
+    blanks on every line, a word longer than a line cut."""
+    indent = len(text) - len(text.lstrip(" "))
+    prefix, rest = text[:indent], text[indent:]
+    room = SENTENCE_COLUMNS - indent
+    lines = []
+    while len(rest) > room:
+        cut = rest.rfind(" ", 0, room + 1)
+        if cut <= 0:
+            lines.append(prefix + rest[:room])
+            rest = rest[room:]
+        else:
+            lines.append(prefix + rest[:cut].rstrip(" "))
+            rest = rest[cut:].lstrip(" ")
+    lines.append(prefix + rest.rstrip(" "))
+    return lines
+
+
+def outcome_lines(name, directory):
+    """The lines a run without menus ends with for an outcome about directory."""
+    return sentence_lines(OUTCOMES[name]["line"].replace("%s", directory))

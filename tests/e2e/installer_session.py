@@ -23,7 +23,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from catalogue import CATALOGUE, EXIT_CODES, OUTCOMES, outcome_line  # noqa: F401
+from catalogue import CATALOGUE, EXIT_CODES, OUTCOMES, outcome_lines, sentence_lines  # noqa: F401
 from e2e_paths import BUILD, DISKETTE, GOLDEN, SAMPLE, SOURCE, golden  # noqa: F401
 from file_trees import first_difference, sample_tree, tree  # noqa: F401
 from screen_pictures import PICTURES, VALUE_WIDTH, WRITTEN, Picture  # noqa: F401

@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
-from installer_session import golden, record_of, with_record  # noqa: E402
+from installer_session import golden, record_of, sentence_lines, with_record  # noqa: E402
 from file_trees import installed_sample  # noqa: E402
 
 SECOND = "C:\\WIN311"
@@ -178,8 +178,11 @@ class DosSeveralTrees(unittest.TestCase):
         self.assertEqual(dos.tree(dry.drive_c), dos.tree(dos.SOURCE / "sample"))
         exe = dos.image_read(dry.image, "TARVSET.EXE", dry.folder / "TARVSET.EXE")
         self.assertEqual(exe, (dos.DOS_DIR / "TARVSET.EXE").read_bytes())
-        self.assertIn("Dry run: the installation into C:\\WINDOWS would complete. Nothing has "
-                      "been changed.", log)
+        closing = sentence_lines("Dry run: the installation into C:\\WINDOWS would complete. "
+                                 "Nothing has been changed.")
+        self.assertIn(closing[0], log)
+        at = log.index(closing[0])
+        self.assertEqual(log[at:at + len(closing)], closing)
 
         printed = collections.defaultdict(list)
         for line in log:

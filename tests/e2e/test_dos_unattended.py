@@ -10,6 +10,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import dosbox_runner as dos  # noqa: E402
+from catalogue import outcome_lines  # noqa: E402
 
 BATCH = "\r\n".join([
     "@echo off",
@@ -55,8 +56,7 @@ class DosUnattended(unittest.TestCase):
                                "Updating SETUP.INF............Done",
                                "Updating SYSTEM.INI file......Done",
                                "Creating [TARVMOUSE] keyword..Done",
-                               "Installation completed in C:\\WINDOWS: TMOUSE.DRV is in its "
-                               "SYSTEM directory, and SETUP.INF and SYSTEM.INI name it.",
+                               *outcome_lines("Done", "C:\\WINDOWS"),
                                "Mouse settings in SYSTEM.INI: Serial on COM2, West, 2 buttons."])
         golden = dos.SOURCE / "tests" / "golden" / "e2e"
         windows = c / "WINDOWS"

@@ -14,7 +14,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import fat_images as fat  # noqa: E402
 import qemu_runner as qemu  # noqa: E402
 from e2e_paths import DOS_DIR, SAMPLE, SOURCE  # noqa: E402
-from catalogue import outcome_line  # noqa: E402
+from catalogue import outcome_lines  # noqa: E402
 from file_trees import describe_differences, installed_sample, sample_tree  # noqa: E402
 
 # The note of a run whose record could not be written: two lines, each under 80 columns.
@@ -100,9 +100,9 @@ class WriteProtectedDiskette(MediaTestCase):
         self.assertEqual(removal[-2:], NOTE)
         self.assertTree(machine.c_tree("WINDOWS"), removed_tree())
         installation = files["INSTALL.LOG"].decode("ascii").splitlines()
-        self.assertEqual(installation[-4:], [outcome_line("Done", "C:\\WIN2"),
-                                             "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, "
-                                             "3 buttons.", *NOTE])
+        ending = [*outcome_lines("Done", "C:\\WIN2"),
+                  "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, 3 buttons.", *NOTE]
+        self.assertEqual(installation[-len(ending):], ending)
         self.assertTree(machine.c_tree("WIN2"), installed_tree())
         # Nothing reached the diskette.
         self.assertEqual(machine.image.read_bytes(), (DOS_DIR / "TARVSET.IMG").read_bytes())

@@ -21,7 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
-from catalogue import outcome_line  # noqa: E402
+from catalogue import outcome_lines, sentence_lines  # noqa: E402
 from e2e_paths import DOS_DIR, TEST_PROGRAMS  # noqa: E402
 from file_trees import describe_differences, sample_tree  # noqa: E402
 
@@ -30,14 +30,14 @@ BOOT = 120
 # Machines run side by side: each case boots three times.
 AT_ONCE = 3
 
-LINE = re.compile(r"TARVSET cannot run here: it needs (\d+) KB more free memory\. "
-                  r"Nothing has been changed\.$")
+# The line that says how much: the sentence's first line, the rest as sentence_lines has it.
+LINE = re.compile(r"TARVSET cannot run here: it needs (\d+) KB more free memory\.")
 COMMAND_LINE = "B:\\TARVSET C:\\WINDOWS /T:PS2 /B:2 /O:N"
 MENUS = "B:\\TARVSET"
 PROGRESS_DONE = "Creating [TARVMOUSE] keyword..Done"
 STEPS = ["Copying files.................Done", "Updating SETUP.INF............Done",
          "Updating SYSTEM.INI file......Done", PROGRESS_DONE,
-         outcome_line("Done", "C:\\WINDOWS"),
+         *outcome_lines("Done", "C:\\WINDOWS"),
          "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, 2 buttons."]
 
 # The KB above the program's load size, and the KB of the hole above them. The screens take
@@ -81,6 +81,10 @@ class QemuMemory(unittest.TestCase):
         self.assertIn("exit 7", lines)
         said = [LINE.match(line) for line in lines if LINE.match(line)]
         self.assertEqual(len(said), 1, lines)
+        at = lines.index(said[0].string)
+        sentence = sentence_lines(f"TARVSET cannot run here: it needs {said[0].group(1)} KB more "
+                                  "free memory. Nothing has been changed.")
+        self.assertEqual(lines[at:at + len(sentence)], sentence)
         self.assertEqual(describe_differences(short.c_tree("WINDOWS"), sample_tree()), [])
         self.assertEqual(short.b_file("TARVSET.EXE"), (DOS_DIR / "TARVSET.EXE").read_bytes(),
                          "the record was written")

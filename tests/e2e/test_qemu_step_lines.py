@@ -10,22 +10,17 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qemu_runner as qemu  # noqa: E402
-from catalogue import outcome_line  # noqa: E402
+from catalogue import outcome_lines  # noqa: E402
 
 # A machine under load may take long to boot with QEMU's emulation.
 BOOT = 120
 
 
-def wrapped(line):
-    """A line as the 80 columns of the console show it."""
-    return [line[at:at + 80].rstrip() for at in range(0, len(line), 80)]
-
-
 INSTALLED = ["Copying files.................Done", "Updating SETUP.INF............Done",
              "Updating SYSTEM.INI file......Done", "Creating [TARVMOUSE] keyword..Done",
-             *wrapped(outcome_line("Done", "C:\\WINDOWS")),
+             *outcome_lines("Done", "C:\\WINDOWS"),
              "Mouse settings in SYSTEM.INI: PS/2 Mouse, North, 2 buttons."]
-REMOVED = wrapped(outcome_line("Removed", "C:\\WINDOWS"))
+REMOVED = outcome_lines("Removed", "C:\\WINDOWS")
 
 
 class QemuStepLines(unittest.TestCase):
@@ -38,7 +33,6 @@ class QemuStepLines(unittest.TestCase):
             rows = [row.rstrip() for row in machine.wait_text("last", label="console")]
         self.assertIn("first", rows, "the console scrolled past the first line:\n" + "\n".join(rows))
         first, last = rows.index("first"), rows.index("last")
-        # The outcomes' lines are longer than a row: the console wraps them.
         printed = rows[first + 1:last]
         self.assertEqual(printed, INSTALLED + REMOVED, "\n".join(rows))
 

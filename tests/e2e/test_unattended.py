@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from installer_session import (CATALOGUE, EXIT_CODES, GOLDEN, SOURCE, Scratch,  # noqa: E402
-                               outcome_line, tree)
+                               outcome_lines, tree)
 
 ADDED_LINE = re.compile(r"^  (SYSTEM\\SETUP\.INF|SYSTEM\.INI) \+(?: (.*))?$")
 
@@ -64,7 +64,7 @@ class Unattended(unittest.TestCase):
                     "Updating SETUP.INF............Done",
                     "Updating SYSTEM.INI file......Done",
                     "Creating [TARVMOUSE] keyword..Done",
-                    outcome_line("Done", "C:\\WINDOWS"),
+                    *outcome_lines("Done", "C:\\WINDOWS"),
                     "Mouse settings in SYSTEM.INI: %s." % settings])
                 self.assertEqual((windows / "SYSTEM.INI").read_bytes(),
                                  (GOLDEN / golden).read_bytes())
@@ -121,7 +121,11 @@ class Unattended(unittest.TestCase):
             self.assertEqual(self.run_program(scratch, "C:\\WINDOWS", "/T:BUS")[0], 0)
             code, output = self.run_program(scratch, "C:\\WINDOWS", "/R")
             self.assertEqual(code, 0, output)
-            self.assertIn(outcome_line("Removed", "C:\\WINDOWS"), output)
+            removed = outcome_lines("Removed", "C:\\WINDOWS")
+            lines = output.splitlines()
+            self.assertIn(removed[0], lines, output)
+            at = lines.index(removed[0])
+            self.assertEqual(lines[at:at + len(removed)], removed)
             # Only the end mark the program writes is new.
             self.assertEqual(tree(windows),
                              {name: data + b"\x1a" if name in ("SYSTEM.INI", "SYSTEM/SETUP.INF")

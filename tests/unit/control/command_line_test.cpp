@@ -7,6 +7,7 @@
 
 #include "control/catalogue.h"
 #include "control/main_sequence.h"
+#include "control/unattended.h"
 #include "installer_fixture.h"
 #include "platform/testing/test_platform.h"
 #include "winconfig/removal.h"
@@ -324,6 +325,36 @@ TEST_F(Unattended, TheRecordComesBeforeTheSavedValuesGo) {
   fs::permissions(diskette / "TARVSET", fs::perms::owner_write, fs::perm_options::add);
 }
 
+// A sentence is broken into lines an 80-column console shows whole: at most 79 characters
+// (a full row and its line end would leave an empty row), at a blank, the first line's
+// indent kept, a word longer than a line cut.
+TEST(Sentences, BreakAtBlanksWithinTheConsoleWidth) {
+  const std::string full(79, 'x');
+  const std::string wide = std::string(70, 'a') + " " + std::string(20, 'b');
+  struct Case {
+    const char* text;
+    std::string name;
+    std::string written;
+  } cases[] = {
+      {"Done in %s.", "C:\\WINDOWS", "Done in C:\\WINDOWS.\r\n"},
+      {"%s", full, full + "\r\n"},
+      {"%s", full + " next", full + "\r\nnext\r\n"},
+      {"%s", wide, std::string(70, 'a') + "\r\n" + std::string(20, 'b') + "\r\n"},
+      {"%s", full + "yz", full + "\r\nyz\r\n"},
+      {"In %s.", std::string(100, 'D'),
+       "In\r\n" + std::string(79, 'D') + "\r\n" + std::string(21, 'D') + ".\r\n"},
+      {"  %s", std::string(60, 'i') + "    " + std::string(30, 'j'),
+       "  " + std::string(60, 'i') + "\r\n  " + std::string(30, 'j') + "\r\n"},
+      {"", "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStdout();
+    WriteSentence(c.text, c.name.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.written);
+  }
+}
+
 // Every copy, del and ren loads the interpreter beside the program: with too little memory
 // for it the run ends before its first change, and says how much is missing.
 TEST_F(Unattended, TooLittleMemoryForTheInterpreterEndsBeforeAnyChange) {
@@ -334,8 +365,12 @@ TEST_F(Unattended, TooLittleMemoryForTheInterpreterEndsBeforeAnyChange) {
     uint8_t code;
     const char* line;
   } cases[] = {
-      {36896 - 2049, 7, "TARVSET cannot run here: it needs 3 KB more free memory. Nothing has been changed.\r\n"},
-      {36896 - 1024, 7, "TARVSET cannot run here: it needs 1 KB more free memory. Nothing has been changed.\r\n"},
+      {36896 - 2049, 7, 
+       "TARVSET cannot run here: it needs 3 KB more free memory. Nothing has been\r\n"
+       "changed.\r\n"},
+      {36896 - 1024, 7, 
+       "TARVSET cannot run here: it needs 1 KB more free memory. Nothing has been\r\n"
+       "changed.\r\n"},
       {36896, 0, nullptr},
   };
   for (const Case& c : cases) {

@@ -131,7 +131,7 @@ TEST_F(MainSequence, TooLittleMemoryEndsBeforeTheRecordIsRead) {
     const std::string start = "TARVSET cannot run here: it needs ";
     ASSERT_EQ(output.substr(0, start.size()), start) << output;
     if (c.kilobytes != nullptr) {
-      EXPECT_EQ(output, start + c.kilobytes + " KB more free memory. Nothing has been changed.\r\n");
+      EXPECT_EQ(output, start + c.kilobytes + " KB more free memory. Nothing has been\r\nchanged.\r\n");
     }
     EXPECT_EQ(Read(diskette / "TARVSET"), program) << "the record is not written";
     EXPECT_EQ(Read(windows / "SYSTEM.INI"), ini);
