@@ -8,8 +8,8 @@
 // interpreter that the environment variable TRUESHELL names, and ends with its exit code.
 #include "control/main_sequence.h"
 #include "platform/dos/dos_platform.h"
-#include "platform/dos/testing/support/environment.h"
 #include "platform/dos/testing/support/print.h"
+#include "platform/dos/testing/support/true_shell.h"
 #include "platform/dos_services.h"
 
 static char line[96];
@@ -77,10 +77,5 @@ uint8_t RunInstaller() {
   DosWriteFile(handle, line, length, &written);
   DosCloseFile(handle);
 
-  static char shell[128];
-  static uint8_t tail[128], fcb[32];
-  if (!EnvironmentValue("TRUESHELL", shell, sizeof shell)) return 1;
-  for (uint16_t i = 0; i < 128; ++i) tail[i] = FarReadByte(PspSegment, uint16_t(0x80 + i));
-  ExecParameterBlock exec = {0, tail, fcb, fcb};
-  return DosLoadAndExecute(shell, &exec) == 0 ? 0 : 1;
+  return RunTrueShell();
 }

@@ -5,9 +5,8 @@
 // lines pass the bottom row wherever the cursor stood, and then runs the command with the
 // interpreter that the environment variable TRUESHELL names.
 #include "control/main_sequence.h"
-#include "platform/dos/dos_platform.h"
-#include "platform/dos/testing/support/environment.h"
 #include "platform/dos/testing/support/print.h"
+#include "platform/dos/testing/support/true_shell.h"
 #include "platform/dos_services.h"
 
 static void WriteError(const char* text) {
@@ -32,10 +31,5 @@ uint8_t RunInstaller() {
   Teletype("NOISY: written through the BIOS\r\n");
   Print("NOISY: last line\r\n");
 
-  static char shell[128];
-  static uint8_t tail[128], fcb[32];
-  if (!EnvironmentValue("TRUESHELL", shell, sizeof shell)) return 1;
-  for (uint16_t i = 0; i < 128; ++i) tail[i] = FarReadByte(PspSegment, uint16_t(0x80 + i));
-  ExecParameterBlock exec = {0, tail, fcb, fcb};
-  return DosLoadAndExecute(shell, &exec) == 0 ? 0 : 1;
+  return RunTrueShell();
 }
