@@ -62,6 +62,24 @@ class MediaTestCase(unittest.TestCase):
     def assertTree(self, actual, expected):
         self.assertEqual(describe_differences(actual, expected), [])
 
+    def install_until_not_copied(self, machine, before_the_copy=lambda: None):
+        """From the prompt, the menus' installation into C:\\WINDOWS until the driver cannot
+        be copied (screen 15), then back at the prompt, whose rows it answers, quiet.
+        before_the_copy runs once the main menu is there."""
+        machine.command("B:\\TARVSET")
+        machine.wait_menu(1)
+        before_the_copy()
+        machine.keys("ret")
+        machine.wait_field("C:\\WINDOWS")
+        machine.keys("ret")
+        machine.wait_menu(6)
+        machine.keys("ret")
+        machine.wait_menu(15)
+        machine.keys("ret")
+        rows = machine.wait_prompt()
+        self.assertQuiet(rows, "the console after the run")
+        return rows
+
     def leave_settings(self, machine, note):
         """Finish on the settings menu; the console then shows the note or not."""
         machine.keys("F")
@@ -113,18 +131,7 @@ class DisketteTakenOut(MediaTestCase):
         with qemu.Machine("diskette-out", stay=True) as machine:
             machine.wait_prompt()
             # Out before anything is read from it: the driver cannot be copied.
-            machine.command("B:\\TARVSET")
-            machine.wait_menu(1)
-            machine.eject_b()
-            machine.keys("ret")
-            machine.wait_field("C:\\WINDOWS")
-            machine.keys("ret")
-            machine.wait_menu(6)
-            machine.keys("ret")
-            machine.wait_menu(15)
-            machine.keys("ret")
-            rows = machine.wait_prompt()
-            self.assertQuiet(rows, "the console after the run")
+            rows = self.install_until_not_copied(machine, machine.eject_b)
             self.assertTrue(note_shown(rows), console(rows))
             machine.flush()
             self.assertTree(machine.c_tree(), sample_tree())
@@ -167,16 +174,7 @@ class FullDisk(MediaTestCase):
 
         with machine:
             machine.wait_prompt()
-            machine.command("B:\\TARVSET")
-            machine.wait_menu(1)
-            machine.keys("ret")
-            machine.wait_field("C:\\WINDOWS")
-            machine.keys("ret")
-            machine.wait_menu(6)
-            machine.keys("ret")
-            machine.wait_menu(15)
-            machine.keys("ret")
-            self.assertQuiet(machine.wait_prompt(), "the console after the run")
+            self.install_until_not_copied(machine)
             machine.flush()
             self.assertTree(machine.c_tree(None), before)
             self.assertEqual(machine.record(), ("P", "C:\\WINDOWS"))
